@@ -125,10 +125,8 @@ TEST(Timer, TickComesAfterTheMessagesOfItsRoundAndBeforeLaterPosts) {
     Looper::Post(w.hwnd(), kStep, 0);
     looper.RunUntil([&] { return w.Count(kMark) == 1; });
 
-    const std::vector<Seen> expected = {{w.hwnd(), kStep, 0},
-                                        {w.hwnd(), kStep, 1},
-                                        {w.hwnd(), WM_TIMER, 5},
-                                        {w.hwnd(), kMark, 2}};
+    const std::vector<Seen> expected = {
+        {w.hwnd(), kStep, 0}, {w.hwnd(), kStep, 1}, {w.hwnd(), WM_TIMER, 5}, {w.hwnd(), kMark, 2}};
     EXPECT_EQ(w.seen, expected);
 }
 

@@ -195,6 +195,21 @@ INSTANTIATE_TEST_SUITE_P(Intervals, TimerInterval,
                          testing::Values(IntervalCase{0ms, 10ms}, IntervalCase{-5ms, 10ms},
                                          IntervalCase{1ms, 10ms}, IntervalCase{30ms, 30ms}));
 
+TEST(Timer, HugeIntervalIsHeldToTheLongestPeriodNotOverflowed) {
+    test::Watchdog watchdog;
+    Looper looper;
+    Recorder w([&](Message& m) {
+        if (m.msg == kStep && m.wparam < 5) Looper::Post(m.hwnd, kStep, m.wparam + 1);
+    });
+    ASSERT_TRUE(looper.SetTimer(w.hwnd(), 1, std::chrono::milliseconds::max()));
+    ASSERT_TRUE(looper.SetTimer(w.hwnd(), 2, std::chrono::hours(24 * 365)));
+    Looper::Post(w.hwnd(), kStep, 0);
+    looper.RunUntil([&] { return w.Count(kStep) == 6; });
+    // A wrapped due time would lie in the past and tick at once.
+    EXPECT_EQ(w.Count(WM_TIMER), 0u);
+    EXPECT_TRUE(looper.KillTimer(w.hwnd(), 1));
+}
+
 TEST(Timer, OnlyForWindowsOfThisLoop) {
     test::Watchdog watchdog;
     Looper looper;

@@ -36,7 +36,10 @@ namespace {
 
 thread_local Looper* tCurrent = nullptr;
 
+// The window system's own bounds: a shorter period would spin the loop, a longer one would
+// overflow the clock.
 constexpr std::chrono::milliseconds kMinimumTimerInterval{10};
+constexpr std::chrono::milliseconds kMaximumTimerInterval{0x7FFFFFFF};
 
 short PollMask(IoEvents interest) {
     short mask = 0;
@@ -94,7 +97,8 @@ void Looper::SetThreadHandler(std::function<void(Message&)> handler) {
 
 bool Looper::SetTimer(Hwnd hwnd, TimerId id, std::chrono::milliseconds interval) {
     if (!WindowRegistry::ReceiverOf(hwnd, *this)) return false;
-    const Clock::duration period = std::max(interval, kMinimumTimerInterval);
+    const Clock::duration period =
+        std::clamp(interval, kMinimumTimerInterval, kMaximumTimerInterval);
     auto found = std::find_if(timers_.begin(), timers_.end(),
                               [&](const Timer& t) { return t.hwnd == hwnd && t.id == id; });
     Timer& timer = found != timers_.end() ? *found : timers_.emplace_back();

@@ -22,7 +22,8 @@ inline std::optional<int> PlainInteger(std::string_view field) {
     while (!field.empty() && field.front() == ' ') field.remove_prefix(1);
     while (!field.empty() && field.back() == ' ') field.remove_suffix(1);
     std::string_view digits = field;
-    if (!digits.empty() && (digits.front() == '-' || digits.front() == '+')) digits.remove_prefix(1);
+    if (!digits.empty() && (digits.front() == '-' || digits.front() == '+'))
+        digits.remove_prefix(1);
     if (digits.empty() || digits.size() > 9) return std::nullopt;
     for (char c : digits)
         if (!std::isdigit(static_cast<unsigned char>(c))) return std::nullopt;
@@ -76,8 +77,8 @@ inline std::string Conversions(std::string_view format) {
             ++at;
             continue;
         }
-        while (at < format.size() && std::string_view("-+ #0123456789.lhz").find(format[at]) !=
-                                         std::string_view::npos)
+        while (at < format.size() &&
+               std::string_view("-+ #0123456789.lhz").find(format[at]) != std::string_view::npos)
             ++at;
         letters += at < format.size() ? format[at] : '?';
     }

@@ -29,20 +29,28 @@ TEST_P(ParseCompositeTest, ReadsOrRefusesTheValue) {
 
 INSTANTIATE_TEST_SUITE_P(
     Values, ParseCompositeTest,
-    ::testing::Values(
-        ParseCase{"\"Save, then print\",0,0,200,100", true, 4, true, "Save, then print", {0, 0, 200, 100}},
-        ParseCase{"Retry,188,7,50,14", true, 4, true, "Retry", {188, 7, 50, 14}},
-        ParseCase{"Retry,10,10,50", true, 4, false, "", {}},
-        ParseCase{"Retry,10,10,50,", true, 4, false, "", {}},
-        ParseCase{"\"Retry,10,10,50,14", true, 4, false, "", {}},
-        ParseCase{"\"Retry\"", true, 4, false, "", {}},
-        ParseCase{"Retry,10,10,50,14,99", true, 4, false, "", {}},
-        ParseCase{"Retry,10,1O,50,14", true, 4, false, "", {}},
-        ParseCase{"13, 43, 166, -26", false, 4, true, "", {13, 43, 166, -26}},
-        ParseCase{"Status,0", true, 1, true, "Status", {0}},
-        ParseCase{"Arial,-12,0,0,0,400,0,0,0,0,0,0,0,0", true, 13, true, "Arial",
-                  {-12, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0}},
-        ParseCase{"Arial,-12,0,0,0,400,0,0,0,0,0,0,0", true, 13, false, "", {}}));
+    ::testing::Values(ParseCase{"\"Save, then print\",0,0,200,100",
+                                true,
+                                4,
+                                true,
+                                "Save, then print",
+                                {0, 0, 200, 100}},
+                      ParseCase{"Retry,188,7,50,14", true, 4, true, "Retry", {188, 7, 50, 14}},
+                      ParseCase{"Retry,10,10,50", true, 4, false, "", {}},
+                      ParseCase{"Retry,10,10,50,", true, 4, false, "", {}},
+                      ParseCase{"\"Retry,10,10,50,14", true, 4, false, "", {}},
+                      ParseCase{"\"Retry\"", true, 4, false, "", {}},
+                      ParseCase{"Retry,10,10,50,14,99", true, 4, false, "", {}},
+                      ParseCase{"Retry,10,1O,50,14", true, 4, false, "", {}},
+                      ParseCase{"13, 43, 166, -26", false, 4, true, "", {13, 43, 166, -26}},
+                      ParseCase{"Status,0", true, 1, true, "Status", {0}},
+                      ParseCase{"Arial,-12,0,0,0,400,0,0,0,0,0,0,0,0",
+                                true,
+                                13,
+                                true,
+                                "Arial",
+                                {-12, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0}},
+                      ParseCase{"Arial,-12,0,0,0,400,0,0,0,0,0,0,0", true, 13, false, "", {}}));
 
 TEST(ConversionsTest, ListsTheConversionsOfAFormat) {
     EXPECT_EQ(Conversions("Version %s"), "s");

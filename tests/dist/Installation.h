@@ -13,8 +13,12 @@
 // readers the checks of them need beyond the program's own accessors.
 namespace pdv::test {
 
-inline std::string DistFolder() { return std::string(PDV_SOURCE_DIR) + "/dist"; }
-inline std::string DistFile(std::string_view name) { return DistFolder() + "/" + std::string(name); }
+inline std::string DistFolder() {
+    return std::string(PDV_SOURCE_DIR) + "/dist";
+}
+inline std::string DistFile(std::string_view name) {
+    return DistFolder() + "/" + std::string(name);
+}
 inline std::string SampleFile(std::string_view name) {
     return std::string(PDV_SOURCE_DIR) + "/samples/" + std::string(name);
 }

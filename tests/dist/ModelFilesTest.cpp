@@ -34,7 +34,13 @@ const std::map<uint16_t, TypeFacts>& FactsByCode() {
         {kTypePdf, {"IDS_FILETYPE_PDF", {"pdf"}, "PDF", {"%PDF"}}},
         {kTypeTif, {"IDS_FILETYPE_TIFF", {"tif", "tiff"}, "TIFF", {"II*\0"s, "MM\0*"s}}},
         {kTypeJpg, {"IDS_FILETYPE_JPEG", {"jpg", "jpeg"}, "JPEG", {"\xFF\xD8"}}},
-        {kTypeKrm, {"IDS_FILETYPE_PRN", {"prn", "pcl", "pjl"}, "PCL", {"\x1B%-1", "\x1B" "E"}}},
+        {kTypeKrm,
+         {"IDS_FILETYPE_PRN",
+          {"prn", "pcl", "pjl"},
+          "PCL",
+          {"\x1B%-1",
+           "\x1B"
+           "E"}}},
     };
     return facts;
 }
@@ -52,30 +58,48 @@ struct ModelCase {
 
 const std::vector<ModelCase>& Models() {
     static const std::vector<ModelCase> models = {
-        {"Acme RV230", "1.00", 32, false,
+        {"Acme RV230",
+         "1.00",
+         32,
+         false,
          {{kTypePdf, kOptFileSize}, {kTypeTif, kOptFileSize}, {kTypeJpg, 0}, {kTypeKrm, 0}},
-         3, true, {"usb", "USB"}},
-        {"Acme LX500", "2.10", 64, true,
-         {{kTypePdf, kOptNetwork | kOptUsb | kOptHardDisk}, {kTypeTif, 0}, {kTypeJpg, 0}, {kTypeKrm, 0}},
-         5, true, {"usb", "USB", "parallel"}},
-        {"Acme MX100", "1.02", 8, false,
+         3,
+         true,
+         {"usb", "USB"}},
+        {"Acme LX500",
+         "2.10",
+         64,
+         true,
+         {{kTypePdf, kOptNetwork | kOptUsb | kOptHardDisk},
+          {kTypeTif, 0},
+          {kTypeJpg, 0},
+          {kTypeKrm, 0}},
+         5,
+         true,
+         {"usb", "USB", "parallel"}},
+        {"Acme MX100",
+         "1.02",
+         8,
+         false,
          {{kTypeTif, kOptFileSize}, {kTypeJpg, kOptHardDisk | kOptFileSize}, {kTypeKrm, 0}},
-         2, false, {"usb"}},
+         2,
+         false,
+         {"usb"}},
     };
     return models;
 }
 
 // The standard PJL values the header's PAPER, MEDIATYPE, MEDIASOURCE and BINDING lines take.
-const std::set<std::string> kPaperValues = {"A3", "A4", "A5", "JISB5", "LETTER", "LEGAL",
-                                            "LEDGER", "EXECUTIVE"};
+const std::set<std::string> kPaperValues = {"A3",     "A4",    "A5",     "JISB5",
+                                            "LETTER", "LEGAL", "LEDGER", "EXECUTIVE"};
 const std::set<std::string> kMediaValues = {"PLAIN", "TRANSPARENCY", "LABELS", "RECYCLED",
-                                            "BOND", "CARDSTOCK", "THICK", "LETTERHEAD",
+                                            "BOND",  "CARDSTOCK",    "THICK",  "LETTERHEAD",
                                             "COLOR", "PREPRINTED"};
-const std::set<std::string> kTrayValues = {"TRAY1", "TRAY2", "TRAY3", "TRAY4", "TRAY5",
-                                           "MANUALFEED", "ENVELOPE"};
+const std::set<std::string> kTrayValues = {"TRAY1", "TRAY2",      "TRAY3",   "TRAY4",
+                                           "TRAY5", "MANUALFEED", "ENVELOPE"};
 
 class ModelFilesTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         SetInstallFolder(DistFolder());
         ASSERT_EQ(LoadModelProfiles(models_, deptCode_, texts_), 1);
@@ -129,12 +153,14 @@ TEST_F(ModelFilesTest, FileTypesCarryTrueSignaturesLanguagesAndNeeds) {
             EXPECT_TRUE(options.emplace(rule.FileTypeCode, rule.OptionBits).second);
             EXPECT_EQ(rule.Name, messages_.Text(facts->second.nameKey, 32));
             std::set<std::string> extensions;
-            for (int e = 0; e < rule.ExtCount; ++e) extensions.insert(std::string(rule.Extensions[e]));
+            for (int e = 0; e < rule.ExtCount; ++e)
+                extensions.insert(std::string(rule.Extensions[e]));
             EXPECT_EQ(extensions, facts->second.extensions);
             EXPECT_EQ(rule.Lang, facts->second.lang);
             std::vector<std::string> signatures;
             for (int n = 0; n < rule.FilterCount; ++n)
-                signatures.emplace_back(reinterpret_cast<const char*>(rule.Filter[n]), rule.FilterLength[n]);
+                signatures.emplace_back(reinterpret_cast<const char*>(rule.Filter[n]),
+                                        rule.FilterLength[n]);
             EXPECT_EQ(signatures, facts->second.signatures);
             EXPECT_NE(rule.ErrorPrint, kErrorPrintUnset);
         }
@@ -163,11 +189,11 @@ TEST_F(ModelFilesTest, FirstTypeOffersEveryExtensionAndDecidesNothing) {
 TEST_F(ModelFilesTest, ChoiceTablesCarryNamedEntriesWithRealJobCommands) {
     std::map<std::string, std::string> commandOfName;  // across models
     auto checkTable = [&](const ModelProfile& model, const char* what,
-                          const std::vector<OptionEntry>& table, const std::set<std::string>& values,
-                          bool emptyAllowed) {
+                          const std::vector<OptionEntry>& table,
+                          const std::set<std::string>& values, bool emptyAllowed) {
         SCOPED_TRACE(std::string(model.MachineName.view()) + " " + what);
         EXPECT_FALSE(table.empty());
-        std::set<std::string> names;
+        std::set<std::string> names, commands;
         for (const OptionEntry& entry : table) {
             EXPECT_FALSE(entry.Name.empty()) << "a name key missing from the language file";
             EXPECT_TRUE(names.insert(std::string(entry.Name)).second) << entry.Name.view();
@@ -176,9 +202,12 @@ TEST_F(ModelFilesTest, ChoiceTablesCarryNamedEntriesWithRealJobCommands) {
                 EXPECT_TRUE(emptyAllowed) << entry.Name.view();
             } else {
                 EXPECT_TRUE(values.count(command)) << command;
+                // Two names for one command: one of them asks for something it does not get.
+                EXPECT_TRUE(commands.insert(command).second) << command;
             }
             // One name means one command on every model: the options window lists names only.
-            const auto [it, fresh] = commandOfName.emplace(std::string(what) + entry.Name.c_str(), command);
+            const auto [it, fresh] =
+                commandOfName.emplace(std::string(what) + entry.Name.c_str(), command);
             EXPECT_EQ(it->second, command) << entry.Name.view();
         }
     };
@@ -207,13 +236,15 @@ TEST_F(ModelFilesTest, DefaultChoicesOfANewUserAreOnEveryModel) {
         int32_t autoClose = 0;
         ASSERT_EQ(profile.LoadSettings(settings, autoClose), 1);
         for (const ModelProfile& model : models_) {
-            SCOPED_TRACE(std::string(model.MachineName.view()) + " country " + std::to_string(country));
+            SCOPED_TRACE(std::string(model.MachineName.view()) + " country " +
+                         std::to_string(country));
             auto has = [](const std::vector<OptionEntry>& table, std::string_view name) {
                 return std::any_of(table.begin(), table.end(),
                                    [&](const OptionEntry& e) { return e.Name == name; });
             };
             EXPECT_TRUE(has(model.Papers, settings.PaperSize.view())) << settings.PaperSize.view();
-            EXPECT_TRUE(has(model.Trays, settings.PaperSource.view())) << settings.PaperSource.view();
+            EXPECT_TRUE(has(model.Trays, settings.PaperSource.view()))
+                << settings.PaperSource.view();
             EXPECT_TRUE(has(model.Media, settings.MediaType.view())) << settings.MediaType.view();
         }
     }

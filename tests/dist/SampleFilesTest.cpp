@@ -31,11 +31,13 @@ uint16_t TypeSentAs(const ModelProfile& model, const std::string& name, const st
     for (size_t t = 1; t < model.FileTypes.size(); ++t) {
         const FileTypeRule& rule = model.FileTypes[t];
         bool extFits = false;
-        for (int e = 0; e < rule.ExtCount; ++e) extFits |= SameNoCase(rule.Extensions[e].view(), ext);
+        for (int e = 0; e < rule.ExtCount; ++e)
+            extFits |= SameNoCase(rule.Extensions[e].view(), ext);
         if (!extFits) continue;
         for (int n = 0; n < rule.FilterCount; ++n) {
             const size_t length = rule.FilterLength[n];
-            if (length && bytes.size() >= length && std::memcmp(bytes.data(), rule.Filter[n], length) == 0)
+            if (length && bytes.size() >= length &&
+                std::memcmp(bytes.data(), rule.Filter[n], length) == 0)
                 return rule.FileTypeCode;
         }
     }

@@ -14,7 +14,7 @@ namespace pdv::test {
 namespace {
 
 class SetupFileTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { SetInstallFolder(DistFolder()); }
     void TearDown() override { SetInstallFolder({}); }
 
@@ -80,16 +80,25 @@ TEST_F(SetupFileTest, EveryListedModelFileIsPresentAndNoneIsLeftOver) {
 // The Message keys the program reads: the window Parts' keys plus every "IDS_..." literal in
 // the program's sources, so a key that new code starts reading is checked here too.
 std::set<std::string> KeysTheProgramReads() {
-    std::set<std::string> keys = {
-        "IDS_APP_TITLE", "IDS_DOUBLE", "IDS_SELECT_ERROR", "IDS_NOT_SUPPORT",
-        "IDS_FILE_NAME_LONG", "IDS_FILE_OVER", "IDS_SAME_FILE", "IDS_VERSION", "IDS_PAPER_A4",
-        "IDS_PAPER_LETTER", "IDS_AUTO_SEL", "IDS_DEFAULT", "IDS_PRINTER_BUSY",
-        "IDS_COMMUNICATION_ERROR", "IDS_NEXT_FILE_PRINT", "IDS_LAB_PRINTER_NAME",
-        "IDS_LAB_FILENAME", "IDS_SEND", "IDS_SEND_ERROR", "IDS_CANCEL", "IDS_OPEN_ERR",
-        "IDS_FILESIZE_ERR", "IDS_HDD_NOT_INST", "IDS_WAIT", "IDS_ADR_WIDE", "IDS_ADR_TOTAL_KEY",
-        "IDS_SAME_ADDRESS", "IDS_TIMEOUT_INAC", "IDS_READY", "IDS_WARNING", "IDS_UNKNOWN",
-        "IDS_ERROR", "IDS_POWER_SAVE", "IDS_POWER_OFF", "IDS_SAME_PRINTER", "IDS_PRINTER_OVER",
-        "IDS_CONTEXTMENU"};
+    std::set<std::string> keys = {"IDS_APP_TITLE",       "IDS_DOUBLE",
+                                  "IDS_SELECT_ERROR",    "IDS_NOT_SUPPORT",
+                                  "IDS_FILE_NAME_LONG",  "IDS_FILE_OVER",
+                                  "IDS_SAME_FILE",       "IDS_VERSION",
+                                  "IDS_PAPER_A4",        "IDS_PAPER_LETTER",
+                                  "IDS_AUTO_SEL",        "IDS_DEFAULT",
+                                  "IDS_PRINTER_BUSY",    "IDS_COMMUNICATION_ERROR",
+                                  "IDS_NEXT_FILE_PRINT", "IDS_LAB_PRINTER_NAME",
+                                  "IDS_LAB_FILENAME",    "IDS_SEND",
+                                  "IDS_SEND_ERROR",      "IDS_CANCEL",
+                                  "IDS_OPEN_ERR",        "IDS_FILESIZE_ERR",
+                                  "IDS_HDD_NOT_INST",    "IDS_WAIT",
+                                  "IDS_ADR_WIDE",        "IDS_ADR_TOTAL_KEY",
+                                  "IDS_SAME_ADDRESS",    "IDS_TIMEOUT_INAC",
+                                  "IDS_READY",           "IDS_WARNING",
+                                  "IDS_UNKNOWN",         "IDS_ERROR",
+                                  "IDS_POWER_SAVE",      "IDS_POWER_OFF",
+                                  "IDS_SAME_PRINTER",    "IDS_PRINTER_OVER",
+                                  "IDS_CONTEXTMENU"};
     const std::regex literal("\"(IDS_[A-Z0-9_]+)\"");
     for (const auto& entry :
          std::filesystem::recursive_directory_iterator(std::string(PDV_SOURCE_DIR) + "/src")) {
@@ -118,9 +127,11 @@ TEST_F(SetupFileTest, EveryMessageTheProgramReadsIsPresentAndWhole) {
 
 TEST_F(SetupFileTest, FormatTextsHoldExactlyTheConversionsTheirCallersFill) {
     // Every other text is shown as it stands and must hold no conversion at all.
-    const std::map<std::string, std::string> formats = {
-        {"IDS_VERSION", "s"},      {"IDS_LAB_PRINTER_NAME", "s"}, {"IDS_LAB_FILENAME", "s"},
-        {"IDS_FILESIZE_ERR", "d"}, {"IDS_PRINTER_OVER", "d"}};
+    const std::map<std::string, std::string> formats = {{"IDS_VERSION", "s"},
+                                                        {"IDS_LAB_PRINTER_NAME", "s"},
+                                                        {"IDS_LAB_FILENAME", "s"},
+                                                        {"IDS_FILESIZE_ERR", "d"},
+                                                        {"IDS_PRINTER_OVER", "d"}};
     const MessageTable messages(DistFile(kLanguageFile));
     const auto keys = SectionKeys(DistFile(kLanguageFile), "Message");
     ASSERT_FALSE(keys.empty());

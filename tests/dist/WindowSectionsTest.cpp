@@ -12,30 +12,59 @@ namespace {
 
 struct WindowSection {
     const char* name;
-    std::array<int, 2> size;  // client size in dialog units, where the template fixes it
-    std::vector<const char*> textKeys;  // text + place
+    std::array<int, 2> size;             // client size in dialog units, where the template fixes it
+    std::vector<const char*> textKeys;   // text + place
     std::vector<const char*> placeKeys;  // place only
     std::vector<const char*> columnKeys;  // header + width
-    std::vector<const char*> plainKeys;  // plain texts
+    std::vector<const char*> plainKeys;   // plain texts
 };
+
+void PrintTo(const WindowSection& w, std::ostream* os) {
+    *os << w.name;
+}
 
 const std::vector<WindowSection>& Windows() {
     static const std::vector<WindowSection> windows = {
-        {"IDD_ABOUTBOX", {0, 0}, {"IDOK", "IDC_LAB_APPNAME", "IDC_LAB_COMPANY", "IDC_LAB_VERSION"}, {}, {}, {}},
+        {"IDD_ABOUTBOX",
+         {0, 0},
+         {"IDOK", "IDC_LAB_APPNAME", "IDC_LAB_COMPANY", "IDC_LAB_VERSION"},
+         {},
+         {},
+         {}},
         {"IDD_PRINDOVA_DIALOG",
          {0, 0},
-         {"IDOK", "IDCANCEL", "IDC_BTN_SETTING", "IDC_BTN_APPLY", "IDC_BTN_FILE_OPEN",
-          "IDC_BTN_SEARCH", "IDC_CHBOX_VIEW", "IDC_CHBOX_COLLATE", "IDC_CHBOX_SAVE_PASSWORD",
-          "IDC_GBOX_PRINTER_NAME", "IDC_GBOX_COPIES", "IDC_LAB_NUMOF_COPIES", "IDC_GBOX_FILE_NAME",
-          "IDC_GBOX_PASSWORD", "IDC_RBTN_TANDEM", "IDC_RBTN_DELIVERY", "IDC_BTN_FILE_DEL",
-          "IDC_BTN_HELP", "IDC_LAB_COPIES", "IDC_GBOX_DEPCODE", "IDC_LAB_DEPID"},
+         {"IDOK",
+          "IDCANCEL",
+          "IDC_BTN_SETTING",
+          "IDC_BTN_APPLY",
+          "IDC_BTN_FILE_OPEN",
+          "IDC_BTN_SEARCH",
+          "IDC_CHBOX_VIEW",
+          "IDC_CHBOX_COLLATE",
+          "IDC_CHBOX_SAVE_PASSWORD",
+          "IDC_GBOX_PRINTER_NAME",
+          "IDC_GBOX_COPIES",
+          "IDC_LAB_NUMOF_COPIES",
+          "IDC_GBOX_FILE_NAME",
+          "IDC_GBOX_PASSWORD",
+          "IDC_RBTN_TANDEM",
+          "IDC_RBTN_DELIVERY",
+          "IDC_BTN_FILE_DEL",
+          "IDC_BTN_HELP",
+          "IDC_LAB_COPIES",
+          "IDC_GBOX_DEPCODE",
+          "IDC_LAB_DEPID"},
          {"IDC_EBOX_NUM_COPIES", "IDC_EBOX_PASSWORD", "IDC_COPY_IMG", "IDC_LIST_PRN_NAME",
           "IDC_LIST_FILE_NAME", "IDC_BTN_FUP", "IDC_BTN_FDOWN", "IDC_EBOX_DEPID"},
          {"IDC_LIST_PRN_NAME_MO", "IDC_LIST_PRN_NAME_LO", "IDC_LIST_PRN_NAME_PO",
           "IDC_LIST_PRN_NAME_CO", "IDC_LIST_FILE_NAME_PR", "IDC_LIST_FILE_NAME_FN"},
          {"IDS_SUPPORT_MODEL", "IDS_ABOUTBOX"}},
-        {"IDD_PRINT_EXE", {245, 89}, {"IDC_BTN_RETRY", "IDC_BTN_CANCEL", "IDC_LAB_PRINTER_NAME"},
-         {"IDC_LAB_ERR_STRING"}, {}, {}},
+        {"IDD_PRINT_EXE",
+         {245, 89},
+         {"IDC_BTN_RETRY", "IDC_BTN_CANCEL", "IDC_LAB_PRINTER_NAME"},
+         {"IDC_LAB_ERR_STRING"},
+         {},
+         {}},
         {"IDD_PRINDOVA_OPTION",
          {187, 174},
          {"IDOK", "IDCANCEL", "IDC_BTN_SAVE", "IDC_GBOX_TRAY", "IDC_LAB_MEDIA_TYPE",
@@ -57,8 +86,12 @@ const std::vector<WindowSection>& Windows() {
          {"IDC_LIST_RESULT_MO", "IDC_LIST_RESULT_LO", "IDC_LIST_RESULT_PO", "IDC_LIST_RESULT_FN",
           "IDC_LIST_RESULT_ST"},
          {}},
-        {"IDD_SEARCHING", {187, 81}, {"IDC_BTN_ABORT", "IDC_STC_DLGSEARCHING"},
-         {"IDC_PGS_SEARCH", "IDC_STC_SEARCH_IMG"}, {}, {}},
+        {"IDD_SEARCHING",
+         {187, 81},
+         {"IDC_BTN_ABORT", "IDC_STC_DLGSEARCHING"},
+         {"IDC_PGS_SEARCH", "IDC_STC_SEARCH_IMG"},
+         {},
+         {}},
         {"IDD_SELECT_PRINTER",
          {0, 0},
          {"IDOK", "IDCANCEL", "IDC_LAB_RESULT", "IDC_BTN_OPTION", "IDC_BTN_SEARCH", "IDC_BTN_ADD",
@@ -75,8 +108,12 @@ const std::vector<WindowSection>& Windows() {
           "IDC_LST_SEARCHIP", "IDC_STC_DLGSERCHSETTING01"},
          {},
          {}},
-        {"IDD_SUPPORT_MODEL", {0, 0}, {"IDOK"}, {"IDC_LIST_SUPPORT"},
-         {"IDC_LIST_SUPPORT_MO", "IDC_LIST_SUPPORT_LO", "IDC_LIST_SUPPORT_PO"}, {}},
+        {"IDD_SUPPORT_MODEL",
+         {0, 0},
+         {"IDOK"},
+         {"IDC_LIST_SUPPORT"},
+         {"IDC_LIST_SUPPORT_MO", "IDC_LIST_SUPPORT_LO", "IDC_LIST_SUPPORT_PO"},
+         {}},
     };
     return windows;
 }
@@ -91,8 +128,10 @@ const std::map<std::pair<std::string, std::string>, std::string>& FormatTexts() 
 }
 
 class WindowSectionTest : public ::testing::TestWithParam<WindowSection> {
-protected:
-    std::string Value(const char* key) const { return RawValue(kLanguageFile, GetParam().name, key); }
+  protected:
+    std::string Value(const char* key) const {
+        return RawValue(kLanguageFile, GetParam().name, key);
+    }
 };
 
 TEST_P(WindowSectionTest, HoldsExactlyTheKeysOfItsWindow) {
@@ -184,13 +223,20 @@ TEST(WindowTemplateTest, ControlsKeepTheirTemplateTextsAndPlaces) {
         {"IDD_PROGRESS", "IDC_BTN_CLOSE", true, "Close", {182, 100, 50, 14}},
         {"IDD_PROGRESS", "IDC_LAB_PRINTER_NAME", false, nullptr, {13, 6, 204, 9}},
         {"IDD_PROGRESS", "IDC_LAB_FILENAME", false, nullptr, {13, 17, 225, 12}},
-        {"IDD_PROGRESS", "IDC_CHBOX_VIEW", true, "&Close this dialog box when forward print data.", {9, 104, 169, 10}},
+        {"IDD_PROGRESS",
+         "IDC_CHBOX_VIEW",
+         true,
+         "&Close this dialog box when forward print data.",
+         {9, 104, 169, 10}},
         {"IDD_PROGRESS", "IDC_PROGRESS", false, nullptr, {15, 69, 225, 17}},
         {"IDD_PROGRESS", "IDC_STC_FILE_IMG", false, nullptr, {13, 31, 69, 32}},
         {"IDD_DLG_RESULT", "IDC_BTN_CLOSE", true, "&Close", {293, 166, 50, 12}},
         {"IDD_DLG_RESULT", "IDC_LIST_RESULT", false, nullptr, {7, 7, 336, 144}},
-        {"IDD_DLG_RESULT", "IDC_CHBOX_VIEW", true,
-         "&If Printting Dialog is completed, it will close automatically.", {7, 153, 200, 10}},
+        {"IDD_DLG_RESULT",
+         "IDC_CHBOX_VIEW",
+         true,
+         "&If Printting Dialog is completed, it will close automatically.",
+         {7, 153, 200, 10}},
         {"IDD_PRINDOVA_OPTION", "IDOK", true, "OK", {7, 151, 50, 14}},
         {"IDD_PRINDOVA_OPTION", "IDCANCEL", true, "Cancel", {69, 151, 50, 14}},
         {"IDD_PRINDOVA_OPTION", "IDC_BTN_SAVE", true, "&Apply", {130, 152, 50, 13}},
@@ -204,7 +250,11 @@ TEST(WindowTemplateTest, ControlsKeepTheirTemplateTextsAndPlaces) {
         {"IDD_PRINDOVA_OPTION", "IDC_GBOX_DUPLEX", true, "&Duplex", {7, 91, 147, 52}},
         {"IDD_PRINDOVA_OPTION", "IDC_RBTN_NONE", true, "None", {13, 104, 70, 11}},
         {"IDD_PRINDOVA_OPTION", "IDC_RBTN_LONG_EDGE", true, "Flip on long edge", {13, 115, 70, 11}},
-        {"IDD_PRINDOVA_OPTION", "IDC_RBTN_SHORT_EDGE", true, "Flip on short edge", {13, 126, 70, 11}},
+        {"IDD_PRINDOVA_OPTION",
+         "IDC_RBTN_SHORT_EDGE",
+         true,
+         "Flip on short edge",
+         {13, 126, 70, 11}},
     };
     for (const TemplateControl& c : kControls) {
         const std::string raw = RawValue(kLanguageFile, c.window, c.key);

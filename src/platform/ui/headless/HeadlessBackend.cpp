@@ -1,5 +1,7 @@
 #include "platform/ui/headless/HeadlessBackend.h"
 
+#include <utility>
+
 namespace pdv {
 
 DialogResult HeadlessBackend::ShowMessageBox(const MessageBoxRequest& request) {
@@ -19,6 +21,11 @@ void HeadlessBackend::ScriptAnswers(std::initializer_list<DialogResult> answers)
 std::vector<MessageBoxRequest> HeadlessBackend::Boxes() const {
     std::lock_guard lock(mutex_);
     return boxes_;
+}
+
+std::vector<MessageBoxRequest> HeadlessBackend::TakeBoxes() {
+    std::lock_guard lock(mutex_);
+    return std::exchange(boxes_, {});
 }
 
 }  // namespace pdv

@@ -17,6 +17,8 @@ public:
 
     void ScriptAnswers(std::initializer_list<DialogResult> answers);
     std::vector<MessageBoxRequest> Boxes() const;
+    // The boxes shown so far, forgotten here.
+    std::vector<MessageBoxRequest> TakeBoxes();
 
 private:
     mutable std::mutex mutex_;

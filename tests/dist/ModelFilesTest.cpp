@@ -4,7 +4,7 @@
 #include <map>
 #include <set>
 
-#include "Installation.h"
+#include "ShippedInstallation.h"
 #include "app/IniFile.h"
 #include "app/MessageTable.h"
 #include "app/ModelProfiles.h"
@@ -228,6 +228,8 @@ TEST_F(ModelFilesTest, ChoiceTablesCarryNamedEntriesWithRealJobCommands) {
 }
 
 TEST_F(ModelFilesTest, DefaultChoicesOfANewUserAreOnEveryModel) {
+    // Only the choices matter here: the password's keyring stays out of it.
+    setenv("PDV_KEYRING", "off", 1);
     for (const int country : {1, 44, 49, 81}) {
         TempDir home;
         SettingsStore store(home / "PDV.conf");

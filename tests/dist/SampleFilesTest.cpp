@@ -5,7 +5,7 @@
 #include <regex>
 #include <set>
 
-#include "Installation.h"
+#include "ShippedInstallation.h"
 #include "app/IniFile.h"
 #include "app/ModelProfiles.h"
 

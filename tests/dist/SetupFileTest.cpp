@@ -6,7 +6,7 @@
 #include <set>
 
 #include "CompositeValue.h"
-#include "Installation.h"
+#include "ShippedInstallation.h"
 #include "app/IniFile.h"
 #include "app/MessageTable.h"
 

@@ -5,7 +5,7 @@
 #include <set>
 
 #include "CompositeValue.h"
-#include "Installation.h"
+#include "ShippedInstallation.h"
 
 namespace pdv::test {
 namespace {

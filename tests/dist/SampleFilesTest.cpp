@@ -2,7 +2,6 @@
 
 #include <cstring>
 #include <filesystem>
-#include <regex>
 #include <set>
 
 #include "ShippedInstallation.h"
@@ -96,21 +95,20 @@ TEST(SampleFilesTest, PdfCrossReferencePointsAtEveryObject) {
     const std::string pdf = FileBytes(SampleFile("sample.pdf"));
     ASSERT_TRUE(pdf.starts_with("%PDF-1."));
     ASSERT_TRUE(pdf.ends_with("%%EOF\n"));
-    std::smatch start;
-    ASSERT_TRUE(std::regex_search(pdf, start, std::regex("startxref\\n(\\d+)\\n%%EOF\\n$")));
-    const size_t xref = std::stoul(start[1]);
-    ASSERT_EQ(pdf.compare(xref, 5, "xref\n"), 0) << "startxref points elsewhere";
-    std::smatch head;
+    const size_t tail = pdf.rfind("startxref\n");
+    ASSERT_NE(tail, std::string::npos);
+    const size_t xref = std::stoul(pdf.substr(tail + 10));
+    EXPECT_EQ(pdf.substr(pdf.find('\n', tail + 10) + 1), "%%EOF\n");
+    ASSERT_EQ(pdf.compare(xref, 7, "xref\n0 "), 0) << "startxref points elsewhere";
     const std::string table = pdf.substr(xref);
-    ASSERT_TRUE(std::regex_search(table, head, std::regex("^xref\\n0 (\\d+)\\n")));
-    const int count = std::stoi(head[1]);
+    const int count = std::stoi(table.substr(7));
     ASSERT_GE(count, 2);
-    size_t at = head.length();
+    size_t at = table.find('\n', 7) + 1;
     ASSERT_EQ(table.compare(at, 20, "0000000000 65535 f \n"), 0);
     for (int object = 1; object < count; ++object) {
         at += 20;
         const std::string entry = table.substr(at, 20);
-        ASSERT_TRUE(std::regex_match(entry, std::regex("\\d{10} 00000 n \\n"))) << entry;
+        ASSERT_TRUE(FitsShape(entry, "9999999999 00000 n \n")) << entry;
         const std::string header = std::to_string(object) + " 0 obj\n";
         EXPECT_EQ(pdf.compare(std::stoul(entry.substr(0, 10)), header.size(), header), 0)
             << "object " << object;

@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <map>
-#include <regex>
 #include <set>
 
 #include "CompositeValue.h"
@@ -31,7 +32,9 @@ TEST_F(SetupFileTest, MainValuesAreUsableAsShipped) {
     std::string mutex, company, language;
     ASSERT_TRUE(setup.GetString(mutex, 256, "MutexName", "Main"));
     // The lock name becomes a file name in the runtime folder.
-    EXPECT_TRUE(std::regex_match(mutex, std::regex("[A-Za-z0-9_-]+"))) << mutex;
+    EXPECT_TRUE(std::all_of(mutex.begin(), mutex.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_';
+    })) << mutex;
     ASSERT_TRUE(setup.GetString(company, 256, "Company"));
     EXPECT_EQ(company, "Prindova");
     // Values outside these ranges are replaced at start-up, so a shipped value outside them
@@ -49,9 +52,7 @@ TEST_F(SetupFileTest, MainValuesAreUsableAsShipped) {
     std::string regName, guid;
     EXPECT_TRUE(setup.GetString(regName, 256, "REG_NAME"));
     ASSERT_TRUE(setup.GetString(guid, 128, "GUID"));
-    EXPECT_TRUE(std::regex_match(
-        guid, std::regex("\\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\}")))
-        << guid;
+    EXPECT_TRUE(FitsShape(guid, "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}")) << guid;
 }
 
 TEST_F(SetupFileTest, EveryListedModelFileIsPresentAndNoneIsLeftOver) {
@@ -99,14 +100,22 @@ std::set<std::string> KeysTheProgramReads() {
                                   "IDS_POWER_SAVE",      "IDS_POWER_OFF",
                                   "IDS_SAME_PRINTER",    "IDS_PRINTER_OVER",
                                   "IDS_CONTEXTMENU"};
-    const std::regex literal("\"(IDS_[A-Z0-9_]+)\"");
+    const std::string_view opening = "\"IDS_";
     for (const auto& entry :
          std::filesystem::recursive_directory_iterator(std::string(PDV_SOURCE_DIR) + "/src")) {
         const std::string ext = entry.path().extension().string();
         if (ext != ".cpp" && ext != ".h") continue;
         const std::string source = FileBytes(entry.path().string());
-        for (std::sregex_iterator it(source.begin(), source.end(), literal), end; it != end; ++it)
-            keys.insert((*it)[1]);
+        for (size_t at = source.find(opening); at != std::string::npos;
+             at = source.find(opening, at + 1)) {
+            size_t end = at + opening.size();
+            while (end < source.size() &&
+                   (std::isupper(static_cast<unsigned char>(source[end])) ||
+                    std::isdigit(static_cast<unsigned char>(source[end])) || source[end] == '_'))
+                ++end;
+            if (end > at + opening.size() && end < source.size() && source[end] == '"')
+                keys.insert(source.substr(at + 1, end - at - 1));
+        }
     }
     // The main window's system-menu items live in its own section.
     keys.erase("IDS_SUPPORT_MODEL");

@@ -57,6 +57,21 @@ inline std::vector<std::string> SectionKeys(const std::string& path, std::string
     return keys;
 }
 
+// Whether a text has the given shape: '9' stands for a digit, 'X' for an upper-case hex digit,
+// every other character for itself.
+inline bool FitsShape(std::string_view text, std::string_view shape) {
+    if (text.size() != shape.size()) return false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        const bool digit = c >= '0' && c <= '9';
+        if (shape[i] == '9'   ? !digit
+            : shape[i] == 'X' ? !(digit || (c >= 'A' && c <= 'F'))
+                              : c != shape[i])
+            return false;
+    }
+    return true;
+}
+
 // A value as the window-text reads take it: raw (no line-break rule), cut to 255 bytes.
 inline std::string RawValue(std::string_view file, std::string_view section, std::string_view key) {
     return IniReadString(DistFile(file), section, key, 256);

@@ -302,3 +302,26 @@ TEST(CSendFile, RefusesWhatIsNoReadableFileAndNeverReadsPastItsSize) {
 
 }  // namespace
 }  // namespace pdv
+
+namespace pdv {
+namespace {
+
+// Damaged files (fuzzer findings join them): each opens, is never split and goes whole.
+TEST(CSendFile, DamagedTiffFilesGoWhole) {
+    const std::filesystem::path folder = PDV_SOURCE_DIR "/tests/fixtures/tiff_malformed";
+    size_t seen = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        SCOPED_TRACE(entry.path().filename().string());
+        ++seen;
+        CSendFile file;
+        ASSERT_EQ(file.Open(entry.path().c_str(), 0), 1);
+        EXPECT_FALSE(file.IsSplit());
+        const std::vector<uint8_t> whole = test::ReadWholeFile(entry.path());
+        EXPECT_EQ(file.Size(), whole.size());
+        EXPECT_EQ(test::ReadAll(file), whole);
+    }
+    EXPECT_GE(seen, 10u);
+}
+
+}  // namespace
+}  // namespace pdv

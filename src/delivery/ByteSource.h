@@ -11,7 +11,7 @@ namespace pdv {
 // Random access to the bytes of a document, so that the TIFF reading works the same on an open
 // file and on bytes in memory (the fuzzer and the tests feed it those).
 class ByteSource {
-public:
+  public:
     virtual ~ByteSource() = default;
     virtual uint64_t Size() const = 0;
     // Copies up to out.size() bytes from offset; returns how many it could, short at the end.
@@ -24,7 +24,7 @@ public:
 };
 
 class MemorySource final : public ByteSource {
-public:
+  public:
     explicit MemorySource(std::span<const uint8_t> bytes) : bytes_(bytes) {}
     uint64_t Size() const override { return bytes_.size(); }
     size_t ReadAt(uint64_t offset, std::span<uint8_t> out) const override {
@@ -34,7 +34,7 @@ public:
         return n;
     }
 
-private:
+  private:
     std::span<const uint8_t> bytes_;
 };
 

@@ -14,7 +14,7 @@ namespace pdv {
 
 // The open file as a ByteSource; reads by position, so scanning never disturbs the sending.
 class CSendFile::Descriptor final : public ByteSource {
-public:
+  public:
     Descriptor(int fd, uint64_t size) : fd_(fd), size_(size) {}
     ~Descriptor() override { ::close(fd_); }
     Descriptor(const Descriptor&) = delete;
@@ -33,7 +33,7 @@ public:
         return done;
     }
 
-private:
+  private:
     int fd_;
     uint64_t size_;
 };
@@ -73,11 +73,17 @@ void CSendFile::Close() {
     segmentDone_ = 0;
 }
 
-uint64_t CSendFile::Size() const { return split_ ? scanner_.SplitTotal() : size_; }
+uint64_t CSendFile::Size() const {
+    return split_ ? scanner_.SplitTotal() : size_;
+}
 
-void CSendFile::Rewind() { position_ = 0; }
+void CSendFile::Rewind() {
+    position_ = 0;
+}
 
-uint64_t CSendFile::PageSize() const { return page_ ? page_->size : 0; }
+uint64_t CSendFile::PageSize() const {
+    return page_ ? page_->size : 0;
+}
 
 size_t CSendFile::Read(void* buffer, size_t n) {
     if (!file_) return 0;
@@ -91,7 +97,8 @@ size_t CSendFile::Read(void* buffer, size_t n) {
     size_t done = 0;
     while (page_ && done < n && segment_ < page_->segments.size()) {
         const PageSegment& s = page_->segments[segment_];
-        const size_t want = static_cast<size_t>(std::min<uint64_t>(n - done, s.length - segmentDone_));
+        const size_t want =
+            static_cast<size_t>(std::min<uint64_t>(n - done, s.length - segmentDone_));
         size_t got = want;
         if (s.from == PageSegment::From::Prefix)
             std::memcpy(out + done, prefix_.data() + s.offset + segmentDone_, want);

@@ -16,7 +16,7 @@ enum PageTypeCode : uint16_t { kPageTiff = 2, kPageJpeg = 4 };
 // One file on its way to a printer: sent whole, or, for a TIFF of Group 4 and JPEG pages that
 // the printer cannot take whole, page by page, each page a job of its own.
 class CSendFile {
-public:
+  public:
     // Files up to this size are never looked into.
     static constexpr uint64_t kScanThreshold = 256;
     // Printer octet bits that say the printer takes such TIFF files whole.
@@ -52,7 +52,7 @@ public:
     uint32_t PageCount() const { return scanner_.Counts().g4Pages + scanner_.Counts().jpegPages; }
     const TiffCounts& Counts() const { return scanner_.Counts(); }
 
-private:
+  private:
     class Descriptor;
 
     std::unique_ptr<Descriptor> file_;

@@ -66,7 +66,9 @@ void SetFromTable(std::string& line, const char* format, const std::vector<Optio
     if (e && !e->Command.empty()) line = std::string(format) + e->Command.c_str() + "\n";
 }
 
-std::string Decimal(uint64_t n) { return std::to_string(n); }
+std::string Decimal(uint64_t n) {
+    return std::to_string(n);
+}
 
 }  // namespace
 

@@ -27,7 +27,7 @@ struct JobPrinter {
 // the header lines it brings, and the header and trailer bytes. One object per printer: the
 // prepared lines stay from one job to the next unless a later job sets them anew.
 class JobHeader {
-public:
+  public:
     static constexpr std::string_view kUniversalExit = "\x1B%-12345X";
     static constexpr size_t kOwnerLimit = 20, kHostLimit = 16, kNameLimit = 80;
 
@@ -54,7 +54,7 @@ public:
     uint16_t Passes() const { return passes_; }
     uint16_t CopyMultiplier() const { return copyMultiplier_; }
 
-private:
+  private:
     void SetOptionLines(const ModelProfile& profile);
     void SetRuleLines(const FileTypeRule& rule);
     std::string CopiesLines(const JobPrinter& printer);

@@ -19,7 +19,9 @@ PageKind TiffPage::Kind() const {
     }
 }
 
-bool TiffScanner::ScanOk() const { return !pages_.empty() && counts_.otherPages == 0; }
+bool TiffScanner::ScanOk() const {
+    return !pages_.empty() && counts_.otherPages == 0;
+}
 
 bool TiffScanner::AllPagesDeliverable() const {
     return chainIntact_ && std::all_of(pages_.begin(), pages_.end(),

@@ -54,10 +54,10 @@ struct TiffCounts {
 // how it can be sent as a job of its own. Every read is bounded by the file: a damaged file
 // ends the scan, never the program.
 class TiffScanner {
-public:
-    static constexpr uint32_t kWindow = 1024;      // bytes read per directory
-    static constexpr uint16_t kMaxEntries = 100;   // a larger directory ends the scan
-    static constexpr uint32_t kMaxPages = 10000;   // beyond this the file is taken as damaged
+  public:
+    static constexpr uint32_t kWindow = 1024;     // bytes read per directory
+    static constexpr uint16_t kMaxEntries = 100;  // a larger directory ends the scan
+    static constexpr uint32_t kMaxPages = 10000;  // beyond this the file is taken as damaged
 
     // Rescans from the start; the previous result is dropped.
     void Scan(const ByteSource& source);
@@ -72,7 +72,7 @@ public:
     // Sum of the page sizes (the bytes of all page jobs together).
     uint64_t SplitTotal() const { return splitTotal_; }
 
-private:
+  private:
     bool ReadDirectory(const ByteSource& source, uint64_t windowStart, TiffPage& page);
 
     TiffByteOrder order_;

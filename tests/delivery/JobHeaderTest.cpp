@@ -42,12 +42,12 @@ ModelProfile Model() {
     m.MachineName = "Office 4000";
     m.FileTypes = {
         // The first rule only names the model's types; it must never decide a job.
-        Rule("All", {"pdf", "tif", "krm", "jpg", "box", "doc"}, "FIRST", {"%PDF", "II*", "K"},
-             0, kTypePdf),
+        Rule("All", {"pdf", "tif", "krm", "jpg", "box", "doc"}, "FIRST", {"%PDF", "II*", "K"}, 0,
+             kTypePdf),
         Rule("Page language", {"krm", "prn"}, "PCLXL", {std::string("\x1B%", 2), ") H"}, 0,
              kTypeKrm),
-        Rule("TIFF", {"tif", "TIFF"}, "TIFF", {std::string("II*\0", 4), std::string("MM\0*", 4)},
-             0, kTypeTif, kErrorPrintOn),
+        Rule("TIFF", {"tif", "TIFF"}, "TIFF", {std::string("II*\0", 4), std::string("MM\0*", 4)}, 0,
+             kTypeTif, kErrorPrintOn),
         Rule("PDF", {"pdf"}, "PDF", {"%PDF"}, kOptHardDisk | kOptFileSize, kTypePdf,
              kErrorPrintOff),
         Rule("JPEG", {"jpg", "jpeg"}, "JPEG", {"\xFF\xD8"}, kOptFileSize, kTypeJpg),
@@ -90,15 +90,14 @@ TEST(MatchFileType, ChoosesTheRuleFromTheSecondOnAndAppliesItsNeeds) {
         {"rule extension in capitals", "/d/a.tiff", 10, std::string("II*\0", 4), 0, kResultSent,
          kTypeTif, "@PJL ENTER LANGUAGE=TIFF\n"},
         {"first rule never matches", "/d/a.tif", 10, "II*", 0, kResultNotSupported, 0, ""},
-        {"signature fails, later rule of the same extension wins", "/d/a.pdf", 10, "%!PS-Adobe",
-         0, kResultSent, kTypeKrm, "@PJL ENTER LANGUAGE=PS\n"},
+        {"signature fails, later rule of the same extension wins", "/d/a.pdf", 10, "%!PS-Adobe", 0,
+         kResultSent, kTypeKrm, "@PJL ENTER LANGUAGE=PS\n"},
         {"no extension", "/d/readme", 10, "%PDF", CapHardDisk, kResultNotSupported, 0, ""},
-        {"dot only in a folder name", "/d.pdf/readme", 10, "%PDF", CapHardDisk,
-         kResultNotSupported, 0, ""},
-        {"longer extension", "/d/a.pdf.bak", 10, "%PDF", CapHardDisk, kResultNotSupported, 0,
-         ""},
-        {"file shorter than the signature", "/d/a.pdf", 2, "%P", CapHardDisk,
-         kResultNotSupported, 0, ""},
+        {"dot only in a folder name", "/d.pdf/readme", 10, "%PDF", CapHardDisk, kResultNotSupported,
+         0, ""},
+        {"longer extension", "/d/a.pdf.bak", 10, "%PDF", CapHardDisk, kResultNotSupported, 0, ""},
+        {"file shorter than the signature", "/d/a.pdf", 2, "%P", CapHardDisk, kResultNotSupported,
+         0, ""},
         {"rule without signatures", "/d/a.doc", 10, "anything", 0, kResultNotSupported, 0, ""},
         {"hard disk and size: with disk, any size", "/d/a.pdf", limit * 10, "%PDF", CapHardDisk,
          kResultSent, kTypePdf, "@PJL ENTER LANGUAGE=PDF\n"},
@@ -181,34 +180,31 @@ TEST(ComposeJobHeader, WritesEveryLineInItsOrderAndSpelling) {
     const HeaderCase cases[] = {
         {"plain copies", NoChange, 0, 3, "/home/a/doc.krm", krm, 0, 0, 1234,
          Start("doc.krm") + "@PJL SET COPIES=3\n@PJL ENTER LANGUAGE=PCLXL\n", 1},
-        {"collate, language file, printer with disk",
-         [](PrintSettings& s) { s.Collate = 1; }, CapHardDisk, 3, "/h/doc.krm", krm, 0, 0, 1,
+        {"collate, language file, printer with disk", [](PrintSettings& s) { s.Collate = 1; },
+         CapHardDisk, 3, "/h/doc.krm", krm, 0, 0, 1,
          Start("doc.krm") + "@PJL SET COPIES=1\n@PJL SET QTY=3\n@PJL ENTER LANGUAGE=PCLXL\n", 1},
         {"collate, language file, no disk: data sent n times",
          [](PrintSettings& s) { s.Collate = 1; }, 0, 3, "/h/doc.krm", krm, 0, 0, 1,
          Start("doc.krm") + "@PJL SET COPIES=1\n@PJL ENTER LANGUAGE=PCLXL\n", 3},
-        {"collate, TIFF, no disk", [](PrintSettings& s) { s.Collate = 1; }, 0, 4, "/h/s.tif",
-         tif, 0, 0, 777,
-         Start("s.tif") +
-             "@PJL SET COPIES=1\n@PJL SET EMUQTY=4\n@PJL SET DIRECTFILESIZE=777\n"
-             "@PJL SET ERRORPRINT = ON\n@PJL ENTER LANGUAGE=TIFF\n",
+        {"collate, TIFF, no disk", [](PrintSettings& s) { s.Collate = 1; }, 0, 4, "/h/s.tif", tif,
+         0, 0, 777,
+         Start("s.tif") + "@PJL SET COPIES=1\n@PJL SET EMUQTY=4\n@PJL SET DIRECTFILESIZE=777\n"
+                          "@PJL SET ERRORPRINT = ON\n@PJL ENTER LANGUAGE=TIFF\n",
          1},
-        {"collate, PDF, no disk", [](PrintSettings& s) { s.Collate = 1; }, 0, 2, "/h/p.pdf", pdf,
+        {"collate, PDF, no disk", [](PrintSettings& s) { s.Collate = 1; }, 0, 2, "/h/p.pdf", pdf, 0,
+         0, 5,
+         Start("p.pdf") + "@PJL SET COPIES=1\n@PJL SET EMUQTY=2\n@PJL SET ERRORPRINT = OFF\n"
+                          "@PJL ENTER LANGUAGE=PDF\n",
+         1},
+        {"collate, JPEG, no disk", [](PrintSettings& s) { s.Collate = 1; }, 0, 2, "/h/p.jpg", jpg,
          0, 0, 5,
-         Start("p.pdf") +
-             "@PJL SET COPIES=1\n@PJL SET EMUQTY=2\n@PJL SET ERRORPRINT = OFF\n"
-             "@PJL ENTER LANGUAGE=PDF\n",
-         1},
-        {"collate, JPEG, no disk", [](PrintSettings& s) { s.Collate = 1; }, 0, 2, "/h/p.jpg",
-         jpg, 0, 0, 5,
          Start("p.jpg") +
              "@PJL SET COPIES=2\n@PJL SET DIRECTFILESIZE=5\n@PJL ENTER LANGUAGE=JPEG\n",
          1},
-        {"collate, JPEG, disk", [](PrintSettings& s) { s.Collate = 1; }, CapHardDisk, 2,
-         "/h/p.jpg", jpg, 0, 0, 5,
-         Start("p.jpg") +
-             "@PJL SET COPIES=1\n@PJL SET QTY=2\n@PJL SET DIRECTFILESIZE=5\n"
-             "@PJL ENTER LANGUAGE=JPEG\n",
+        {"collate, JPEG, disk", [](PrintSettings& s) { s.Collate = 1; }, CapHardDisk, 2, "/h/p.jpg",
+         jpg, 0, 0, 5,
+         Start("p.jpg") + "@PJL SET COPIES=1\n@PJL SET QTY=2\n@PJL SET DIRECTFILESIZE=5\n"
+                          "@PJL ENTER LANGUAGE=JPEG\n",
          1},
         {"split page: collate without disk keeps COPIES, page named by number, no duplex",
          [](PrintSettings& s) {
@@ -221,8 +217,8 @@ TEST(ComposeJobHeader, WritesEveryLineInItsOrderAndSpelling) {
              "@PJL SET COPIES=2\n@PJL SET DIRECTFILESIZE=4321\n@PJL SET PAPER=LETTER\n"
              "@PJL ENTER LANGUAGE=JPEG\n",
          1},
-        {"split page of type TIFF, name without extension", NoChange, 0, 1, "/scan/page", "", 2,
-         12, 99,
+        {"split page of type TIFF, name without extension", NoChange, 0, 1, "/scan/page", "", 2, 12,
+         99,
          Start("page012") +
              "@PJL SET COPIES=1\n@PJL SET DIRECTFILESIZE=99\n@PJL SET ERRORPRINT = ON\n"
              "@PJL ENTER LANGUAGE=TIFF\n",
@@ -235,10 +231,9 @@ TEST(ComposeJobHeader, WritesEveryLineInItsOrderAndSpelling) {
              s.PaperSource = "Tray 1";
          },
          0, 1, "/h/a.jpg", jpg, 0, 0, 8,
-         Start("a.jpg") +
-             "@PJL SET COPIES=1\n@PJL SET DIRECTFILESIZE=8\n@PJL SET DUPLEX=AUTO\n"
-             "@PJL SET BINDING=LEFT\n@PJL SET PAPER=A4\n@PJL SET MEDIASOURCE=TRAY1\n"
-             "@PJL SET MEDIATYPE=PLAIN\n@PJL ENTER LANGUAGE=JPEG\n",
+         Start("a.jpg") + "@PJL SET COPIES=1\n@PJL SET DIRECTFILESIZE=8\n@PJL SET DUPLEX=AUTO\n"
+                          "@PJL SET BINDING=LEFT\n@PJL SET PAPER=A4\n@PJL SET MEDIASOURCE=TRAY1\n"
+                          "@PJL SET MEDIATYPE=PLAIN\n@PJL ENTER LANGUAGE=JPEG\n",
          1},
         {"duplex short edge; names out of the tables or without command add nothing",
          [](PrintSettings& s) {
@@ -248,13 +243,13 @@ TEST(ComposeJobHeader, WritesEveryLineInItsOrderAndSpelling) {
              s.PaperSource = "Auto";
          },
          0, 1, "/h/a.jpg", jpg, 0, 0, 8,
-         Start("a.jpg") +
-             "@PJL SET COPIES=1\n@PJL SET DIRECTFILESIZE=8\n@PJL SET DUPLEX=AUTO\n"
-             "@PJL SET BINDING=TOP\n@PJL ENTER LANGUAGE=JPEG\n",
+         Start("a.jpg") + "@PJL SET COPIES=1\n@PJL SET DIRECTFILESIZE=8\n@PJL SET DUPLEX=AUTO\n"
+                          "@PJL SET BINDING=TOP\n@PJL ENTER LANGUAGE=JPEG\n",
          1},
         {"paper names compare with case", [](PrintSettings& s) { s.PaperSize = "a4"; }, 0, 1,
          "/h/a.jpg", jpg, 0, 0, 8,
-         Start("a.jpg") + "@PJL SET COPIES=1\n@PJL SET DIRECTFILESIZE=8\n@PJL ENTER LANGUAGE=JPEG\n",
+         Start("a.jpg") +
+             "@PJL SET COPIES=1\n@PJL SET DIRECTFILESIZE=8\n@PJL ENTER LANGUAGE=JPEG\n",
          1},
         {"address, password, department code",
          [](PrintSettings& s) {
@@ -273,27 +268,24 @@ TEST(ComposeJobHeader, WritesEveryLineInItsOrderAndSpelling) {
              "@PJL SET ERRORPRINT = OFF\n@PJL ENTER LANGUAGE=PDF\n",
          1},
         {"password goes to any type, only to printers that take it",
-         [](PrintSettings& s) { s.Password = "pw"; }, CapPdfPassword, 1, "/h/a.jpg", jpg, 0, 0,
-         8,
-         Start("a.jpg") +
-             "@PJL SET COPIES=1\n@PJL SET DIRECTFILESIZE=8\n@PJL SET PDFPASSWORD=pw\n"
-             "@PJL ENTER LANGUAGE=JPEG\n",
+         [](PrintSettings& s) { s.Password = "pw"; }, CapPdfPassword, 1, "/h/a.jpg", jpg, 0, 0, 8,
+         Start("a.jpg") + "@PJL SET COPIES=1\n@PJL SET DIRECTFILESIZE=8\n@PJL SET PDFPASSWORD=pw\n"
+                          "@PJL ENTER LANGUAGE=JPEG\n",
          1},
-        {"no password line without the capability", [](PrintSettings& s) { s.Password = "pw"; },
-         0, 1, "/h/a.jpg", jpg, 0, 0, 8,
-         Start("a.jpg") + "@PJL SET COPIES=1\n@PJL SET DIRECTFILESIZE=8\n@PJL ENTER LANGUAGE=JPEG\n",
-         1},
-        {"empty department code still written",
-         [](PrintSettings& s) { s.DeptCodeEnabled = 1; }, 0, 1, "/h/a.jpg", jpg, 0, 0, 8,
+        {"no password line without the capability", [](PrintSettings& s) { s.Password = "pw"; }, 0,
+         1, "/h/a.jpg", jpg, 0, 0, 8,
          Start("a.jpg") +
-             "@PJL SET COPIES=1\n@PJL SET DIRECTFILESIZE=8\n@PJL SET DEPTCODE =\"\"\n"
-             "@PJL ENTER LANGUAGE=JPEG\n",
+             "@PJL SET COPIES=1\n@PJL SET DIRECTFILESIZE=8\n@PJL ENTER LANGUAGE=JPEG\n",
+         1},
+        {"empty department code still written", [](PrintSettings& s) { s.DeptCodeEnabled = 1; }, 0,
+         1, "/h/a.jpg", jpg, 0, 0, 8,
+         Start("a.jpg") + "@PJL SET COPIES=1\n@PJL SET DIRECTFILESIZE=8\n@PJL SET DEPTCODE =\"\"\n"
+                          "@PJL ENTER LANGUAGE=JPEG\n",
          1},
         {"large file size is written whole", NoChange, 0, 1, "/h/a.tif", tif, 0, 0,
          5'000'000'000ull,
-         Start("a.tif") +
-             "@PJL SET COPIES=1\n@PJL SET DIRECTFILESIZE=5000000000\n"
-             "@PJL SET ERRORPRINT = ON\n@PJL ENTER LANGUAGE=TIFF\n",
+         Start("a.tif") + "@PJL SET COPIES=1\n@PJL SET DIRECTFILESIZE=5000000000\n"
+                          "@PJL SET ERRORPRINT = ON\n@PJL ENTER LANGUAGE=TIFF\n",
          1},
     };
     const ModelProfile model = Model();
@@ -306,9 +298,8 @@ TEST(ComposeJobHeader, WritesEveryLineInItsOrderAndSpelling) {
         JobHeader job(settings);
         const JobPrinter printer{&model, c.caps, c.copies};
         const ResultCode prepared =
-            c.firstBytes.empty()
-                ? job.PageHeaderLines(printer, c.pageType)
-                : job.MatchFileType(printer, c.path, c.size, Bytes(c.firstBytes));
+            c.firstBytes.empty() ? job.PageHeaderLines(printer, c.pageType)
+                                 : job.MatchFileType(printer, c.path, c.size, Bytes(c.firstBytes));
         ASSERT_EQ(prepared, kResultSent);
         std::tm now{};
         now.tm_year = 126, now.tm_mon = 2, now.tm_mday = 7;
@@ -386,21 +377,30 @@ TEST(ComposeJobHeader, IdentityTextsAreCutAtTheFrontAndCannotAddCommands) {
         const char* title;
         std::string user, host, path, owner, hostOut, name;
     } cases[] = {
-        {"25 ASCII characters keep the last 20", "abcdefghijklmnopqrstuvwxy", "H",
-         "/a/b.jpg", "fghijklmnopqrstuvwxy", "H", "b.jpg"},
+        {"25 ASCII characters keep the last 20", "abcdefghijklmnopqrstuvwxy", "H", "/a/b.jpg",
+         "fghijklmnopqrstuvwxy", "H", "b.jpg"},
         {"exactly the limit", "abcdefghijklmnopqrst", "0123456789ABCDE", "/b.jpg",
          "abcdefghijklmnopqrst", "0123456789ABCDE", "b.jpg"},
         // "ü" is two bytes; a cut through it drops its second byte too.
-        {"cut through a two-byte character", "xxxxxx\xC3\xBC" "abcdefghijklmnopqrs", "H",
-         "/b.jpg", "abcdefghijklmnopqrs", "H", "b.jpg"},
-        {"cut before a whole character", "xxxxx\xC3\xBC" "abcdefghijklmnopqr", "H", "/b.jpg",
-         "\xC3\xBC" "abcdefghijklmnopqr", "H", "b.jpg"},
+        {"cut through a two-byte character",
+         "xxxxxx\xC3\xBC"
+         "abcdefghijklmnopqrs",
+         "H", "/b.jpg", "abcdefghijklmnopqrs", "H", "b.jpg"},
+        {"cut before a whole character",
+         "xxxxx\xC3\xBC"
+         "abcdefghijklmnopqr",
+         "H", "/b.jpg",
+         "\xC3\xBC"
+         "abcdefghijklmnopqr",
+         "H", "b.jpg"},
         // Eight three-byte characters: the last 20 bytes start inside the second one.
-        {"three-byte characters", "\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC"
-         "\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC", "H", "/b.jpg",
-         "\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC", "H", "b.jpg"},
-        {"long file name keeps its end", "u", "H",
-         "/d/" + std::string(90, 'n') + "-end.jpg", "u", "H", std::string(72, 'n') + "-end.jpg"},
+        {"three-byte characters",
+         "\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC"
+         "\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC",
+         "H", "/b.jpg", "\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC",
+         "H", "b.jpg"},
+        {"long file name keeps its end", "u", "H", "/d/" + std::string(90, 'n') + "-end.jpg", "u",
+         "H", std::string(72, 'n') + "-end.jpg"},
         {"quote, line ends and escape in names", "eve\"\n@PJL SET X=1", "H\r\n",
          "/d/a\"\n@PJL ENTER LANGUAGE=X\x1B%-12345X.jpg", "eve__@PJL SET X=1", "H__",
          "a__@PJL ENTER LANGUAGE=X_%-12345X.jpg"},
@@ -448,8 +448,8 @@ TEST(Trailer, AddsACarriageReturnOnlyToAPdfNotEndingInALineEnd) {
         int lastByte;
         std::string expected;
     } cases[] = {
-        {kTypePdf, '\n', kUel},   {kTypePdf, '\r', kUel},      {kTypePdf, 'F', "\r" + kUel},
-        {kTypePdf, -1, "\r" + kUel}, {kTypeTif, 'F', kUel},    {kTypeKrm, 0x00, kUel},
+        {kTypePdf, '\n', kUel},       {kTypePdf, '\r', kUel}, {kTypePdf, 'F', "\r" + kUel},
+        {kTypePdf, -1, "\r" + kUel},  {kTypeTif, 'F', kUel},  {kTypeKrm, 0x00, kUel},
         {kTypeSplitPage, 0xD9, kUel}, {kTypeJpg, '\n', kUel},
     };
     for (const Case& c : cases) {
@@ -464,9 +464,20 @@ TEST(PjlText, TailCutKeepsWholeCharactersAndValuesLoseOnlyDangerousBytes) {
         size_t limit;
         std::string out;
     } cuts[] = {
-        {"", 4, ""},           {"abc", 4, "abc"},         {"abcd", 4, "abcd"},
-        {"abcde", 4, "bcde"},  {"a\xC3\xBC" "bc", 3, "bc"}, {"a\xC3\xBC" "bc", 4, "\xC3\xBC" "bc"},
-        {"\xF0\x9F\x98\x80", 3, ""}, {"\xF0\x9F\x98\x80x", 4, "x"},
+        {"", 4, ""},
+        {"abc", 4, "abc"},
+        {"abcd", 4, "abcd"},
+        {"abcde", 4, "bcde"},
+        {"a\xC3\xBC"
+         "bc",
+         3, "bc"},
+        {"a\xC3\xBC"
+         "bc",
+         4,
+         "\xC3\xBC"
+         "bc"},
+        {"\xF0\x9F\x98\x80", 3, ""},
+        {"\xF0\x9F\x98\x80x", 4, "x"},
     };
     for (const Cut& c : cuts) EXPECT_EQ(TailCut(c.in, c.limit), c.out) << c.in;
     EXPECT_EQ(PjlValue("a\"b\x01\x1F\x7F\xC3\xBC ~", true), "a_b___\xC3\xBC ~");

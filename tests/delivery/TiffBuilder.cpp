@@ -44,14 +44,16 @@ void TiffBuilder::SetNext(uint32_t ifd, uint32_t next) {
 }
 
 TiffField TiffBuilder::Shorts(uint16_t tag, const std::vector<uint16_t>& values) const {
-    TiffField f{tag, 3, static_cast<uint32_t>(values.size()), std::vector<uint8_t>(values.size() * 2)};
+    TiffField f{tag, 3, static_cast<uint32_t>(values.size()),
+                std::vector<uint8_t>(values.size() * 2)};
     for (size_t i = 0; i < values.size(); ++i) order_.Put16(&f.value[2 * i], values[i]);
     if (f.value.size() < 4) f.value.resize(4);
     return f;
 }
 
 TiffField TiffBuilder::Longs(uint16_t tag, const std::vector<uint32_t>& values) const {
-    TiffField f{tag, 4, static_cast<uint32_t>(values.size()), std::vector<uint8_t>(values.size() * 4)};
+    TiffField f{tag, 4, static_cast<uint32_t>(values.size()),
+                std::vector<uint8_t>(values.size() * 4)};
     for (size_t i = 0; i < values.size(); ++i) order_.Put32(&f.value[4 * i], values[i]);
     return f;
 }
@@ -78,8 +80,12 @@ TiffField TiffBuilder::Bytes(uint16_t tag, uint16_t type, const std::vector<uint
 std::vector<TiffField> JpegPage(TiffBuilder& b) {
     const std::vector<uint8_t> stream = {0xFF, 0xD8, 0x01, 0x02, 0xFF, 0xD9};
     const uint32_t strip = b.Append(stream);
-    return {b.Shorts(256, {8}),     b.Shorts(257, {8}),     b.Shorts(259, {7}),
-            b.Shorts(262, {6}),     b.Longs(273, {strip}),  b.Shorts(277, {3}),
+    return {b.Shorts(256, {8}),
+            b.Shorts(257, {8}),
+            b.Shorts(259, {7}),
+            b.Shorts(262, {6}),
+            b.Longs(273, {strip}),
+            b.Shorts(277, {3}),
             b.Longs(279, {static_cast<uint32_t>(stream.size())})};
 }
 
@@ -92,16 +98,11 @@ std::vector<TiffField> Group4Page(TiffBuilder& b, const std::vector<std::vector<
     const uint16_t rows = 4;
     const TiffField r = b.Rational(282, 300, 1);
     const uint32_t at = b.Append(r.value);
-    return {b.Shorts(256, {16}),
-            b.Shorts(257, {static_cast<uint16_t>(rows * strips.size())}),
-            b.Shorts(258, {1}),
-            b.Shorts(259, {4}),
-            b.Shorts(262, {0}),
-            b.Longs(273, offsets),
-            b.Shorts(278, {rows}),
-            b.Longs(279, counts),
-            b.Placed(282, 5, 1, at),
-            b.Placed(283, 5, 1, at)};
+    return {b.Shorts(256, {16}),     b.Shorts(257, {static_cast<uint16_t>(rows * strips.size())}),
+            b.Shorts(258, {1}),      b.Shorts(259, {4}),
+            b.Shorts(262, {0}),      b.Longs(273, offsets),
+            b.Shorts(278, {rows}),   b.Longs(279, counts),
+            b.Placed(282, 5, 1, at), b.Placed(283, 5, 1, at)};
 }
 
 }  // namespace pdv::test

@@ -19,7 +19,7 @@ struct TiffField {
 
 // Lays out TIFF files byte by byte, sound or damaged, in either byte order.
 class TiffBuilder {
-public:
+  public:
     explicit TiffBuilder(bool bigEndian);
 
     // Appends bytes at an even offset and returns that offset.
@@ -41,7 +41,7 @@ public:
 
     std::vector<uint8_t>& bytes() { return bytes_; }
 
-private:
+  private:
     TiffByteOrder order_;
     std::vector<uint8_t> bytes_;
 };

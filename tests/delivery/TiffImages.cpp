@@ -4,10 +4,12 @@
 #include <tiffio.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -42,7 +44,9 @@ struct JpegError {
     jpeg_error_mgr base;
     std::jmp_buf jump;
 };
-void OnJpegError(j_common_ptr info) { std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1); }
+void OnJpegError(j_common_ptr info) {
+    std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1);
+}
 void Quiet(j_common_ptr, int) {}
 }  // namespace
 
@@ -87,6 +91,22 @@ int Run(const std::string& command) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+std::string ScratchPath(const std::string& name) {
+    struct Folder {
+        std::string path;
+        Folder() {
+            char pattern[] = "/tmp/pdv-delivery-XXXXXX";
+            if (::mkdtemp(pattern)) path = pattern;
+        }
+        ~Folder() {
+            std::error_code ignored;
+            if (!path.empty()) std::filesystem::remove_all(path, ignored);
+        }
+    };
+    static const Folder folder;
+    return folder.path + "/" + name;
+}
+
 std::vector<uint8_t> ReadWholeFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -94,13 +114,15 @@ std::vector<uint8_t> ReadWholeFile(const std::string& path) {
 
 void WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
 }
 
 std::vector<uint8_t> ReadAll(CSendFile& file) {
     std::vector<uint8_t> all;
     uint8_t piece[8192];
-    for (size_t n; (n = file.Read(piece, sizeof piece)) > 0;) all.insert(all.end(), piece, piece + n);
+    for (size_t n; (n = file.Read(piece, sizeof piece)) > 0;)
+        all.insert(all.end(), piece, piece + n);
     return all;
 }
 

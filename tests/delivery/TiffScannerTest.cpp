@@ -22,8 +22,8 @@ using test::TiffBuilder;
 using test::TiffField;
 
 // A two-page file: a Group 4 page of three strips, then a JPEG page.
-std::vector<uint8_t> Mixed(bool bigEndian, std::function<void(TiffBuilder&, uint32_t, uint32_t)>
-                                               damage = nullptr) {
+std::vector<uint8_t> Mixed(bool bigEndian,
+                           std::function<void(TiffBuilder&, uint32_t, uint32_t)> damage = nullptr) {
     TiffBuilder b(bigEndian);
     const auto g4 = test::Group4Page(b, {{1, 2, 3}, {4, 5}, {6, 7, 8, 9}});
     const uint32_t first = b.Directory(g4);
@@ -56,7 +56,10 @@ TEST(TiffScanner, FindsPagesInBothOrdersAndRefusesDamagedLayouts) {
              b.SetFirst(b.Directory(many));
              return b.bytes();
          },
-         1, {0, 0, 1}, false, false},
+         1,
+         {0, 0, 1},
+         false,
+         false},
         {"first directory beyond the first 1024 bytes",
          [] {
              TiffBuilder b(false);
@@ -64,32 +67,58 @@ TEST(TiffScanner, FindsPagesInBothOrdersAndRefusesDamagedLayouts) {
              b.SetFirst(b.Directory(test::JpegPage(b)));
              return b.bytes();
          },
-         1, {0, 0, 1}, false, false},
+         1,
+         {0, 0, 1},
+         false,
+         false},
         {"next directory pointing back (a loop)",
          mixed([](TiffBuilder& b, uint32_t first, uint32_t second) { b.SetNext(second, first); }),
-         2, {1, 1, 0}, true, false},
+         2,
+         {1, 1, 0},
+         true,
+         false},
         {"next directory pointing to itself",
-         mixed([](TiffBuilder& b, uint32_t, uint32_t second) { b.SetNext(second, second); }), 2,
-         {1, 1, 0}, true, false},
+         mixed([](TiffBuilder& b, uint32_t, uint32_t second) { b.SetNext(second, second); }),
+         2,
+         {1, 1, 0},
+         true,
+         false},
         {"next directory past the end",
          mixed([](TiffBuilder& b, uint32_t, uint32_t second) { b.SetNext(second, 1u << 30); }),
-         2, {1, 1, 0}, true, false},
+         2,
+         {1, 1, 0},
+         true,
+         false},
         {"second directory cut by the end of the file",
-         mixed([](TiffBuilder& b, uint32_t, uint32_t second) { b.bytes().resize(second + 2 + 40); }),
-         2, {1, 1, 0}, true, false},
+         mixed(
+             [](TiffBuilder& b, uint32_t, uint32_t second) { b.bytes().resize(second + 2 + 40); }),
+         2,
+         {1, 1, 0},
+         true,
+         false},
         {"strip running past the end",
          mixed([](TiffBuilder& b, uint32_t, uint32_t second) {
              b.Put32(second + 2 + 12 * 6 + 8, 1u << 20);  // the JPEG page's StripByteCounts
          }),
-         2, {1, 1, 0}, true, false},
+         2,
+         {1, 1, 0},
+         true,
+         false},
         {"strip offsets whose count times size overflows 32 bits",
          mixed([](TiffBuilder& b, uint32_t first, uint32_t) {
              b.Put32(first + 2 + 12 * 5 + 4, 0x40000001u);
          }),
-         2, {1, 1, 0}, true, false},
+         2,
+         {1, 1, 0},
+         true,
+         false},
         {"strip offsets and counts of different lengths",
-         mixed([](TiffBuilder& b, uint32_t first, uint32_t) { b.Put32(first + 2 + 12 * 7 + 4, 2); }),
-         2, {1, 1, 0}, true, false},
+         mixed(
+             [](TiffBuilder& b, uint32_t first, uint32_t) { b.Put32(first + 2 + 12 * 7 + 4, 2); }),
+         2,
+         {1, 1, 0},
+         true,
+         false},
         {"JPEG strip that is not a complete stream",
          mixed([](TiffBuilder& b, uint32_t, uint32_t) {
              const std::vector<uint8_t> end = {0x01, 0x02, 0xFF, 0xD9};
@@ -97,21 +126,40 @@ TEST(TiffScanner, FindsPagesInBothOrdersAndRefusesDamagedLayouts) {
              ASSERT_NE(at, b.bytes().end());
              at[3] = 0x00;  // no EOI
          }),
-         2, {1, 1, 0}, true, false},
+         2,
+         {1, 1, 0},
+         true,
+         false},
         {"a page of another compression",
          mixed([](TiffBuilder& b, uint32_t, uint32_t second) { b.Put16(second + 2 + 24 + 8, 5); }),
-         2, {1, 0, 1}, false, false},
+         2,
+         {1, 0, 1},
+         false,
+         false},
         {"magic number of a big TIFF",
-         mixed([](TiffBuilder& b, uint32_t, uint32_t) { b.Put16(2, 43); }), 1, {0, 0, 1}, false,
+         mixed([](TiffBuilder& b, uint32_t, uint32_t) { b.Put16(2, 43); }),
+         1,
+         {0, 0, 1},
+         false,
          false},
         {"unknown byte order",
-         mixed([](TiffBuilder& b, uint32_t, uint32_t) { b.bytes()[1] = 'M'; }), 1, {0, 0, 1},
-         false, false},
-        {"directory inside the header",
-         mixed([](TiffBuilder& b, uint32_t, uint32_t) { b.SetFirst(4); }), 1, {0, 0, 1}, false,
+         mixed([](TiffBuilder& b, uint32_t, uint32_t) { b.bytes()[1] = 'M'; }),
+         1,
+         {0, 0, 1},
+         false,
          false},
-        {"header cut short", [] { return std::vector<uint8_t>{'I', 'I', 42, 0, 8, 0, 0}; }, 1,
-         {0, 0, 1}, false, false},
+        {"directory inside the header",
+         mixed([](TiffBuilder& b, uint32_t, uint32_t) { b.SetFirst(4); }),
+         1,
+         {0, 0, 1},
+         false,
+         false},
+        {"header cut short",
+         [] { return std::vector<uint8_t>{'I', 'I', 42, 0, 8, 0, 0}; },
+         1,
+         {0, 0, 1},
+         false,
+         false},
     };
     for (const ScanCase& c : cases) {
         SCOPED_TRACE(c.title);
@@ -134,19 +182,23 @@ TEST(TiffScanner, JpegPagesNeedOneCompleteStream) {
         bool deliverable;
         std::vector<uint8_t> stream;  // what the page sends, when it can go alone
     } cases[] = {
-        {"strip with its own tables", [](TiffBuilder&, std::vector<TiffField>&) {}, true,
+        {"strip with its own tables",
+         [](TiffBuilder&, std::vector<TiffField>&) {},
+         true,
          {0xFF, 0xD8, 0x01, 0x02, 0xFF, 0xD9}},
         {"tables apart are put back after SOI",
          [](TiffBuilder& b, std::vector<TiffField>& f) {
              f.push_back(TiffBuilder::Bytes(347, 7, {0xFF, 0xD8, 0xAA, 0xBB, 0xFF, 0xD9}));
              (void)b;
          },
-         true, {0xFF, 0xD8, 0xAA, 0xBB, 0x01, 0x02, 0xFF, 0xD9}},
+         true,
+         {0xFF, 0xD8, 0xAA, 0xBB, 0x01, 0x02, 0xFF, 0xD9}},
         {"tables that are no stream",
          [](TiffBuilder&, std::vector<TiffField>& f) {
              f.push_back(TiffBuilder::Bytes(347, 7, {0xFF, 0xD8, 0xAA, 0xBB, 0xFF, 0x00}));
          },
-         false, {}},
+         false,
+         {}},
         {"interchange format data wins over the strip",
          [](TiffBuilder& b, std::vector<TiffField>& f) {
              const uint32_t at = b.Append({0xFF, 0xD8, 0x33, 0x44, 0x55, 0xFF, 0xD9});
@@ -154,9 +206,11 @@ TEST(TiffScanner, JpegPagesNeedOneCompleteStream) {
              f.push_back(b.Longs(513, {at}));
              f.push_back(b.Longs(514, {7}));
          },
-         true, {0xFF, 0xD8, 0x33, 0x44, 0x55, 0xFF, 0xD9}},
+         true,
+         {0xFF, 0xD8, 0x33, 0x44, 0x55, 0xFF, 0xD9}},
         {"old-style JPEG without interchange data",
-         [](TiffBuilder& b, std::vector<TiffField>& f) { f[2] = b.Shorts(259, {6}); }, false,
+         [](TiffBuilder& b, std::vector<TiffField>& f) { f[2] = b.Shorts(259, {6}); },
+         false,
          {}},
         {"two strips",
          [](TiffBuilder& b, std::vector<TiffField>& f) {
@@ -164,23 +218,30 @@ TEST(TiffScanner, JpegPagesNeedOneCompleteStream) {
              f[4] = b.Longs(273, {at, at});
              f[6] = b.Longs(279, {4, 4});
          },
-         false, {}},
+         false,
+         {}},
         {"RGB photometric",
-         [](TiffBuilder& b, std::vector<TiffField>& f) { f[3] = b.Shorts(262, {2}); }, false, {}},
+         [](TiffBuilder& b, std::vector<TiffField>& f) { f[3] = b.Shorts(262, {2}); },
+         false,
+         {}},
         {"grey, black at zero",
          [](TiffBuilder& b, std::vector<TiffField>& f) {
              f[3] = b.Shorts(262, {1});
              f[5] = b.Shorts(277, {1});
          },
-         true, {0xFF, 0xD8, 0x01, 0x02, 0xFF, 0xD9}},
+         true,
+         {0xFF, 0xD8, 0x01, 0x02, 0xFF, 0xD9}},
         {"grey, white at zero",
          [](TiffBuilder& b, std::vector<TiffField>& f) {
              f[3] = b.Shorts(262, {0});
              f[5] = b.Shorts(277, {1});
          },
-         false, {}},
-        {"tiled", [](TiffBuilder& b, std::vector<TiffField>& f) { f.push_back(b.Shorts(322, {16})); },
-         false, {}},
+         false,
+         {}},
+        {"tiled",
+         [](TiffBuilder& b, std::vector<TiffField>& f) { f.push_back(b.Shorts(322, {16})); },
+         false,
+         {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.title);
@@ -191,7 +252,7 @@ TEST(TiffScanner, JpegPagesNeedOneCompleteStream) {
                   [](const TiffField& x, const TiffField& y) { return x.tag < y.tag; });
         b.SetFirst(b.Directory(fields));
         b.bytes().resize(std::max<size_t>(b.bytes().size(), 300));  // past the scan threshold
-        const std::string path = ::testing::TempDir() + "jpeg-page.tif";
+        const std::string path = test::ScratchPath("jpeg-page.tif");
         test::WriteWholeFile(path, b.bytes());
 
         CSendFile file;
@@ -223,7 +284,7 @@ TEST(TiffScanner, RebuiltGroup4PageCarriesEveryStripAndValue) {
         const uint32_t second = b.Directory(test::JpegPage(b));
         b.SetFirst(first);
         b.SetNext(first, second);
-        const std::string dir = ::testing::TempDir();
+        const std::string dir = test::ScratchPath("");
         test::WriteWholeFile(dir + "g4-strips.tif", b.bytes());
 
         CSendFile file;
@@ -253,7 +314,8 @@ TEST(TiffScanner, RebuiltGroup4PageCarriesEveryStripAndValue) {
         ASSERT_EQ(TIFFNumberOfStrips(tif), strips.size());
         for (uint32_t s = 0; s < strips.size(); ++s) {
             std::vector<uint8_t> raw(16);
-            const tmsize_t n = TIFFReadRawStrip(tif, s, raw.data(), static_cast<tmsize_t>(raw.size()));
+            const tmsize_t n =
+                TIFFReadRawStrip(tif, s, raw.data(), static_cast<tmsize_t>(raw.size()));
             raw.resize(n < 0 ? 0 : static_cast<size_t>(n));
             EXPECT_EQ(raw, strips[s]) << "strip " << s;
         }
@@ -266,7 +328,7 @@ TEST(CSendFile, LooksOnlyIntoFilesAbove256Bytes) {
     TiffBuilder b(false);
     b.SetFirst(b.Directory(test::JpegPage(b)));
     ASSERT_LT(b.bytes().size(), 256u);
-    const std::string path = ::testing::TempDir() + "threshold.tif";
+    const std::string path = test::ScratchPath("threshold.tif");
     for (const size_t size : {256, 257}) {
         SCOPED_TRACE(size);
         std::vector<uint8_t> bytes = b.bytes();
@@ -286,10 +348,10 @@ TEST(CSendFile, RefusesWhatIsNoReadableFileAndNeverReadsPastItsSize) {
     EXPECT_EQ(file.Size(), 0u);
     uint8_t buffer[16];
     EXPECT_EQ(file.Read(buffer, sizeof buffer), 0u);
-    EXPECT_EQ(file.Open(::testing::TempDir().c_str(), 0), 0) << "a folder";
+    EXPECT_EQ(file.Open(test::ScratchPath("").c_str(), 0), 0) << "a folder";
     EXPECT_EQ(file.Size(), 0u);
 
-    const std::string path = ::testing::TempDir() + "growing.pdf";
+    const std::string path = test::ScratchPath("growing.pdf");
     test::WriteWholeFile(path, {'%', 'P', 'D', 'F'});
     ASSERT_EQ(file.Open(path.c_str(), 0), 1);
     EXPECT_EQ(file.Size(), 4u);

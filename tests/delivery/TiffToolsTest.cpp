@@ -12,10 +12,8 @@
 namespace pdv {
 namespace {
 
-
-
 class TiffFromTools : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         char pattern[] = "/tmp/pdv-tiff-XXXXXX";
         ASSERT_NE(::mkdtemp(pattern), nullptr);
@@ -43,7 +41,8 @@ protected:
             // Files that must go whole.
             "tiffcp -r 9999 g4a.tif g4b.tif g4only.tif",
             "tiffcp -r 16 g4a.tif rgb.tif jpegstrips.tif",
-            "tiffcp -r 9999 g4a.tif rgbplain.tif && tiffcp -a -c jpeg:r -r 9999 rgb.tif rgbplain.tif",
+            "tiffcp -r 9999 g4a.tif rgbplain.tif && tiffcp -a -c jpeg:r -r 9999 rgb.tif "
+            "rgbplain.tif",
         };
         for (const char* command : make)
             ASSERT_EQ(test::Run("cd " + dir_ + " && " + command + " 2>/dev/null"), 0) << command;
@@ -102,7 +101,8 @@ TEST_F(TiffFromTools, SplitPagesShowTheSourcePages) {
             EXPECT_EQ(bytes[0], bigEndian ? 'M' : 'I');
             const std::string rebuilt = Path("page.tif");
             test::WriteWholeFile(rebuilt, bytes);
-            EXPECT_EQ(test::Run("tiffinfo -D " + rebuilt + " >/dev/null 2>" + Path("tiffinfo.err")), 0);
+            EXPECT_EQ(test::Run("tiffinfo -D " + rebuilt + " >/dev/null 2>" + Path("tiffinfo.err")),
+                      0);
             EXPECT_TRUE(test::ReadWholeFile(Path("tiffinfo.err")).empty());
             EXPECT_EQ(test::DecodeTiffPage(rebuilt, 0), expected);
             EXPECT_TRUE(test::DecodeTiffPage(rebuilt, 1).rgba.empty()) << "a single page";

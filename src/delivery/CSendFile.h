@@ -38,7 +38,7 @@ class CSendFile {
     // Delivers up to n bytes: the file from its current position (never past the size it had
     // when opened), or the rest of the current page. 0 at the end.
     size_t Read(void* buffer, size_t n);
-    // Back to the file's first byte.
+    // Back to the file's first byte, or to the first byte of the positioned page.
     void Rewind();
     // Positions page (from 1) of a split file and gives its type code (kPageTiff, kPageJpeg).
     // When not split it rewinds and returns 1. Returns 0 for a page that is not there or whose

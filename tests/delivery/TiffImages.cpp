@@ -1,17 +1,16 @@
 #include "TiffImages.h"
 
+#include "support/TempDir.h"
+
 #include <jpeglib.h>
 #include <tiffio.h>
 
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
-#include <iterator>
 
 namespace pdv::test {
 
@@ -91,25 +90,9 @@ int Run(const std::string& command) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-std::string ScratchPath(const std::string& name) {
-    struct Folder {
-        std::string path;
-        Folder() {
-            char pattern[] = "/tmp/pdv-delivery-XXXXXX";
-            if (::mkdtemp(pattern)) path = pattern;
-        }
-        ~Folder() {
-            std::error_code ignored;
-            if (!path.empty()) std::filesystem::remove_all(path, ignored);
-        }
-    };
-    static const Folder folder;
-    return folder.path + "/" + name;
-}
-
 std::vector<uint8_t> ReadWholeFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::string bytes = ReadFile(path);
+    return {bytes.begin(), bytes.end()};
 }
 
 void WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes) {

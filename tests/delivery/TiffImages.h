@@ -25,9 +25,6 @@ Pixels DecodeJpeg(const std::vector<uint8_t>& stream);
 // Runs a command of the test's own making under a time limit; returns its exit status.
 int Run(const std::string& command);
 
-// A path in a folder of this test process's own, removed when the process ends.
-std::string ScratchPath(const std::string& name);
-
 std::vector<uint8_t> ReadWholeFile(const std::string& path);
 void WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes);
 // Everything Read delivers until it gives 0, in pieces of the engine's size.

@@ -14,6 +14,7 @@
 #include "delivery/CSendFile.h"
 #include "delivery/TiffPagePlan.h"
 #include "delivery/TiffScanner.h"
+#include "support/TempDir.h"
 
 namespace pdv {
 namespace {
@@ -243,6 +244,7 @@ TEST(TiffScanner, JpegPagesNeedOneCompleteStream) {
          false,
          {}},
     };
+    const test::TempDir scratch;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.title);
         TiffBuilder b(true);
@@ -252,7 +254,7 @@ TEST(TiffScanner, JpegPagesNeedOneCompleteStream) {
                   [](const TiffField& x, const TiffField& y) { return x.tag < y.tag; });
         b.SetFirst(b.Directory(fields));
         b.bytes().resize(std::max<size_t>(b.bytes().size(), 300));  // past the scan threshold
-        const std::string path = test::ScratchPath("jpeg-page.tif");
+        const std::string path = scratch / "jpeg-page.tif";
         test::WriteWholeFile(path, b.bytes());
 
         CSendFile file;
@@ -284,7 +286,8 @@ TEST(TiffScanner, RebuiltGroup4PageCarriesEveryStripAndValue) {
         const uint32_t second = b.Directory(test::JpegPage(b));
         b.SetFirst(first);
         b.SetNext(first, second);
-        const std::string dir = test::ScratchPath("");
+        const test::TempDir scratch;
+        const std::string dir = scratch.path() + "/";
         test::WriteWholeFile(dir + "g4-strips.tif", b.bytes());
 
         CSendFile file;
@@ -328,7 +331,8 @@ TEST(CSendFile, LooksOnlyIntoFilesAbove256Bytes) {
     TiffBuilder b(false);
     b.SetFirst(b.Directory(test::JpegPage(b)));
     ASSERT_LT(b.bytes().size(), 256u);
-    const std::string path = test::ScratchPath("threshold.tif");
+    const test::TempDir scratch;
+    const std::string path = scratch / "threshold.tif";
     for (const size_t size : {256, 257}) {
         SCOPED_TRACE(size);
         std::vector<uint8_t> bytes = b.bytes();
@@ -348,10 +352,11 @@ TEST(CSendFile, RefusesWhatIsNoReadableFileAndNeverReadsPastItsSize) {
     EXPECT_EQ(file.Size(), 0u);
     uint8_t buffer[16];
     EXPECT_EQ(file.Read(buffer, sizeof buffer), 0u);
-    EXPECT_EQ(file.Open(test::ScratchPath("").c_str(), 0), 0) << "a folder";
+    const test::TempDir scratch;
+    EXPECT_EQ(file.Open(scratch.path().c_str(), 0), 0) << "a folder";
     EXPECT_EQ(file.Size(), 0u);
 
-    const std::string path = test::ScratchPath("growing.pdf");
+    const std::string path = scratch / "growing.pdf";
     test::WriteWholeFile(path, {'%', 'P', 'D', 'F'});
     ASSERT_EQ(file.Open(path.c_str(), 0), 1);
     EXPECT_EQ(file.Size(), 4u);

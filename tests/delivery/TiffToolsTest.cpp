@@ -1,13 +1,12 @@
 // TIFF files made by libtiff's tools and ImageMagick, sent page by page or whole.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "TiffImages.h"
 #include "delivery/CSendFile.h"
+#include "support/TempDir.h"
 
 namespace pdv {
 namespace {
@@ -15,9 +14,8 @@ namespace {
 class TiffFromTools : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        char pattern[] = "/tmp/pdv-tiff-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir_ = pattern;
+        scratch_ = new test::TempDir;
+        dir_ = scratch_->path();
         const std::string d = dir_ + "/";
         // Two small Group 4 pages, a larger one, a colour and a grey JPEG page.
         const char* make[] = {
@@ -47,12 +45,14 @@ class TiffFromTools : public ::testing::Test {
         for (const char* command : make)
             ASSERT_EQ(test::Run("cd " + dir_ + " && " + command + " 2>/dev/null"), 0) << command;
     }
-    static void TearDownTestSuite() { std::filesystem::remove_all(dir_); }
+    static void TearDownTestSuite() { delete scratch_; }
 
     static std::string Path(const std::string& name) { return dir_ + "/" + name; }
 
+    static test::TempDir* scratch_;
     static std::string dir_;
 };
+test::TempDir* TiffFromTools::scratch_ = nullptr;
 std::string TiffFromTools::dir_;
 
 struct SplitCase {
@@ -111,9 +111,15 @@ TEST_F(TiffFromTools, SplitPagesShowTheSourcePages) {
         uint16_t type = 0;
         EXPECT_EQ(file.SeekPage(0, &type), 0);
         EXPECT_EQ(file.SeekPage(static_cast<uint32_t>(c.types.size() + 1), &type), 0);
-        // Pages can be taken again, in any order.
+        // Pages can be taken again, in any order, and a page rewound starts again.
         ASSERT_EQ(file.SeekPage(1, &type), 1);
-        EXPECT_EQ(test::ReadAll(file).size(), file.PageSize());
+        const std::vector<uint8_t> first = test::ReadAll(file);
+        EXPECT_EQ(first.size(), file.PageSize());
+        uint8_t some[100];
+        file.Rewind();
+        EXPECT_EQ(file.Read(some, sizeof some), sizeof some);
+        file.Rewind();
+        EXPECT_EQ(test::ReadAll(file), first);
     }
 }
 

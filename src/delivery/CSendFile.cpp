@@ -79,6 +79,8 @@ uint64_t CSendFile::Size() const {
 
 void CSendFile::Rewind() {
     position_ = 0;
+    segment_ = 0;  // a positioned page starts again too
+    segmentDone_ = 0;
 }
 
 uint64_t CSendFile::PageSize() const {

@@ -79,6 +79,8 @@ std::optional<uint32_t> Scalar(TiffByteOrder order, const TiffEntry* e) {
 bool ReadNumbers(const ByteSource& source, TiffByteOrder order, const TiffEntry* e,
                  std::vector<uint32_t>& out) {
     if (!e || e->count < 1 || (e->type != kTypeShort && e->type != kTypeLong)) return false;
+    // More strips than a rebuilt directory can hold: such a page goes with its file.
+    if (e->count > kMaxRebuiltPrefix / 4) return false;
     const uint32_t width = TypeSize(e->type);
     const uint64_t bytes = uint64_t{e->count} * width;
     std::vector<uint8_t> raw(e->field, e->field + 4);

@@ -45,11 +45,17 @@ void TiffScanner::Scan(const ByteSource& source) {
     if (knownOrder && order_.Get16(&header[2]) == 42) {
         uint32_t ifd = order_.Get32(&header[4]);
         uint64_t windowStart = 0;  // the first directory must lie in the file's first window
+        size_t segments = 0;
         for (;;) {
             TiffPage& page = pages_.back();
             page.ifdOffset = ifd;
             if (!ReadDirectory(source, windowStart, page)) break;
             PlanPage(source, order_, page);
+            segments += page.segments.size();
+            if (segments > kMaxSegments) {
+                page.segments.clear();
+                page.size = 0;
+            }
             splitTotal_ += page.size;
             const uint32_t next = page.nextIfdOffset;
             if (next == 0) {

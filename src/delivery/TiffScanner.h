@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -58,6 +59,9 @@ class TiffScanner {
     static constexpr uint32_t kWindow = 1024;     // bytes read per directory
     static constexpr uint16_t kMaxEntries = 100;  // a larger directory ends the scan
     static constexpr uint32_t kMaxPages = 10000;  // beyond this the file is taken as damaged
+    // Pieces of all pages together; a file that needs more goes whole, so that a small damaged
+    // file cannot make the scan hold much memory.
+    static constexpr size_t kMaxSegments = size_t{1} << 20;
 
     // Rescans from the start; the previous result is dropped.
     void Scan(const ByteSource& source);

@@ -218,7 +218,7 @@ void PlanJpeg(const ByteSource& source, TiffByteOrder order, TiffPage& page) {
     const uint64_t at = tables->count <= 4 ? tables->fieldPosition : order.Get32(tables->field);
     if (!IsCompleteJpeg(source, at, tables->count)) return;
     page.segments = {{PageSegment::From::File, at, tables->count - 2u},
-                     {PageSegment::From::File, offsets[0] + 2u, counts[0] - 2u}};
+                     {PageSegment::From::File, uint64_t{offsets[0]} + 2, counts[0] - 2u}};
     page.size = uint64_t{tables->count} - 2 + counts[0] - 2;
 }
 

@@ -53,10 +53,18 @@ class HeadlessDriver {
         using R = std::invoke_result_t<F, const Dialog&>;
         auto promise = std::make_shared<std::promise<R>>();
         auto future = promise->get_future();
-        if (!PostWindowTask(hwnd, [promise, read](Dialog& d) { promise->set_value(read(d)); }))
+        // Only the task holds the promise: a window that goes before running it drops the task,
+        // which breaks the promise and ends the wait at once.
+        if (!PostWindowTask(hwnd, [promise = std::move(promise), read](Dialog& d) {
+                promise->set_value(read(d));
+            }))
             return std::nullopt;
         if (future.wait_for(timeout_) != std::future_status::ready) return std::nullopt;
-        return future.get();
+        try {
+            return future.get();
+        } catch (const std::future_error&) {
+            return std::nullopt;
+        }
     }
     // Waits until everything posted to the window so far is handled.
     bool Sync(Hwnd hwnd);

@@ -24,7 +24,8 @@ namespace pdv::test {
 class QtEnvironment : public ::testing::Environment {
   public:
     void SetUp() override {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        // Offscreen unless the run names a platform (a screenshot under Xvfb, say).
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
         app_ = std::make_unique<QApplication>(argc_, argv_);
         QApplication::setQuitOnLastWindowClosed(false);
         auto backend = std::make_unique<QtBackend>();

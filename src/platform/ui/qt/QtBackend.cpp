@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QScreen>
+#include <cstdlib>
 
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/qt/GuiThread.h"
@@ -142,6 +143,7 @@ class QtBackend::InputFilter : public QObject {
 };
 
 QtBackend::QtBackend() : filter_(std::make_unique<InputFilter>()) {
+    if (const char* dir = std::getenv("PDV_SNAPSHOT_DIR")) snapshotDir_ = dir;
     if (QCoreApplication* app = QCoreApplication::instance()) app->installEventFilter(filter_.get());
 }
 
@@ -238,7 +240,13 @@ void QtBackend::WindowCreated(const Dialog& dialog) {
 
 void QtBackend::WindowChanged(const Dialog& dialog, unsigned what) {
     gui::Post([this, state = TakeSnapshot(dialog, what, false)] {
-        if (QtWindow* window = Window(state.hwnd)) window->ApplyWindow(state);
+        QtWindow* window = Window(state.hwnd);
+        if (!window) return;
+        window->ApplyWindow(state);
+        // Everything the dialog set up before showing itself has been drawn by now.
+        if ((state.what & wchange::kVisible) && state.visible && !snapshotDir_.empty()) {
+            window->grab().save(ToQString(snapshotDir_ + "/" + state.templateName + ".png"), "PNG");
+        }
     });
 }
 

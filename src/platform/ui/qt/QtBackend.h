@@ -18,6 +18,9 @@ class QtWindow;
 // owned by the program's threads. Every call from a program thread is turned into a queued call
 // on Qt's thread with a copy of what it needs; Qt's thread never waits for a program thread.
 // Make it on Qt's thread once the QApplication exists, and install it before any window exists.
+//
+// With PDV_SNAPSHOT_DIR set, every window is also saved as "<template name>.png" in that folder
+// each time it is shown, so that the windows of any run can be looked at afterwards.
 class QtBackend : public Backend {
   public:
     QtBackend();
@@ -58,6 +61,7 @@ class QtBackend : public Backend {
     std::map<Hwnd, QPointer<QtWindow>> windows_;
     std::map<ModalId, QPointer<QDialog>> modals_;
     std::unique_ptr<InputFilter> filter_;
+    std::string snapshotDir_;
 };
 
 }  // namespace pdv

@@ -9,6 +9,7 @@
 #include "app/PrinterEntry.h"
 #include "discovery/PrinterMibClient.h"
 #include "discovery/SnmpTransport.h"
+#include "discovery/RunProgram.h"
 #include "discovery/SnmpdPeer.h"
 #include "discovery/Watchdog.h"
 #include "platform/net/Ipv4Address.h"
@@ -131,6 +132,32 @@ TEST_F(AgainstSnmpd, AnAgentWithoutPrinterMibIsNoPrinter) {
     char location[64];
     ASSERT_EQ(client.QueryLocation(plainAddress_, location), 1);
     EXPECT_STREQ(location, "Server room");
+}
+
+TEST_F(AgainstSnmpd, ProbeToolPrintsWhatTheProgramLearns) {
+    Start(9);
+    const std::string probe = PDV_BINARY_DIR "/tools/pdv-probe/pdv-probe";
+    const test::ProgramResult printer = test::RunProgram({probe, printerAddress_});
+    EXPECT_EQ(printer.ExitCode, 0);
+    EXPECT_EQ(printer.Output, printerAddress_ + "  Quorvane RV230 Office\n"
+                              "  status:          4 Power save\n"
+                              "  location:        Room 12, by the window\n"
+                              "  hard disk:       yes\n"
+                              "  PDF interpreter: yes\n"
+                              "  option flags:    0x0005\n"
+                              "  vendor integer:  4242\n"
+                              "  vendor octets:   0x44434241\n");
+
+    const test::ProgramResult plain = test::RunProgram({probe, "--timeout", "1", plainAddress_});
+    EXPECT_EQ(plain.ExitCode, 1);
+    EXPECT_EQ(plain.Output, "no printer at " + plainAddress_ +
+                                ": an SNMP agent answers (location \"Server room\") but is no "
+                                "printer\n");
+
+    const test::ProgramResult location = test::RunProgram({probe, "--location", plainAddress_});
+    EXPECT_EQ(location.ExitCode, 0);
+    EXPECT_EQ(location.Output, "Server room\n");
+    EXPECT_EQ(test::RunProgram({probe, "--broadcast", plainAddress_}).ExitCode, 2);
 }
 
 }  // namespace

@@ -198,6 +198,25 @@ TEST(SnmpDecode, MalformedDatagramsFailCleanly) {
     EXPECT_GE(files, 10) << "the folder of malformed datagrams went missing";
 }
 
+// The fuzzer's seeds are answers captured from net-snmp's agent; each must decode and convert.
+TEST(SnmpDecode, AnswersOfARealAgentDecode) {
+    const std::filesystem::path folder = PDV_SOURCE_DIR "/tests/fuzz/corpus/snmp_decode";
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        SCOPED_TRACE(entry.path().filename().string());
+        std::ifstream in(entry.path(), std::ios::binary);
+        const Bytes datagram((std::istreambuf_iterator<char>(in)), {});
+        SnmpMessage message;
+        ASSERT_EQ(DecodeSnmpMessage(datagram, message), 0) << Hex(datagram);
+        EXPECT_EQ(message.RequestId, 41);
+        EXPECT_EQ(message.Community, "public");
+        SnmpPduArray pdu = SnmpAllocPdus(1, message.Bindings.size());
+        EXPECT_EQ(ConvertSnmpResponse(message, 0, pdu[0]), 0);
+        ++files;
+    }
+    EXPECT_GE(files, 5);
+}
+
 TEST(SnmpConvert, OidTextAndValueLimits) {
     // 1.3 and 126 times ".1": 128 subidentifiers, 255 characters; one digit more is too long.
     SnmpMessage fits;

@@ -8,8 +8,9 @@
 namespace pdv {
 
 std::optional<uint32_t> ParseIPv4(std::string_view text) {
+    // A text with a NUL inside would be read only up to it.
+    if (text.empty() || text.find('\0') != std::string_view::npos) return std::nullopt;
     const std::string copy(text);
-    if (copy.size() != text.size() || copy.empty()) return std::nullopt;  // no embedded NUL
     in_addr address{};
     if (inet_aton(copy.c_str(), &address) == 0) return std::nullopt;
     return address.s_addr;
@@ -17,8 +18,8 @@ std::optional<uint32_t> ParseIPv4(std::string_view text) {
 
 std::optional<uint32_t> ResolveIPv4(std::string_view host) {
     if (auto dotted = ParseIPv4(host)) return dotted;
+    if (host.empty() || host.find('\0') != std::string_view::npos) return std::nullopt;
     const std::string name(host);
-    if (name.size() != host.size() || name.empty()) return std::nullopt;
     addrinfo hints{};
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_DGRAM;

@@ -14,38 +14,34 @@ constexpr std::size_t kMaxLength = 0xFFFF;
 
 using Bytes = std::vector<uint8_t>;
 
-// Collects one element at a time; any length that cannot be written marks the whole message bad.
+// Writes one element at a time; any length that cannot be written marks the whole message bad.
 class BerWriter {
 public:
     bool ok() const { return ok_; }
 
     // tag, the length in the fewest of the three forms, content.
     Bytes Short(uint8_t tag, const Bytes& content) {
-        Bytes out{tag};
         const std::size_t n = content.size();
-        if (n < 128) {
-            out.push_back(static_cast<uint8_t>(n));
-        } else if (n < 256) {
-            out.insert(out.end(), {0x81, static_cast<uint8_t>(n)});
-        } else {
-            AppendTwoBytes(out, n);
-        }
-        out.insert(out.end(), content.begin(), content.end());
-        return out;
+        if (n < 128) return Element(tag, {static_cast<uint8_t>(n)}, content);
+        if (n < 256) return Element(tag, {0x81, static_cast<uint8_t>(n)}, content);
+        return Fixed(tag, content);
     }
 
     // tag, always 0x82 and two length bytes, content: what peers of the program have always seen.
     Bytes Fixed(uint8_t tag, const Bytes& content) {
-        Bytes out{tag};
-        AppendTwoBytes(out, content.size());
-        out.insert(out.end(), content.begin(), content.end());
-        return out;
+        const std::size_t n = content.size();
+        if (n > kMaxLength) ok_ = false;
+        return Element(tag, {0x82, static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(n)}, content);
     }
 
 private:
-    void AppendTwoBytes(Bytes& out, std::size_t n) {
-        if (n > kMaxLength) ok_ = false;
-        out.insert(out.end(), {0x82, static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(n)});
+    static Bytes Element(uint8_t tag, std::initializer_list<uint8_t> length, const Bytes& content) {
+        Bytes out;
+        out.reserve(1 + length.size() + content.size());
+        out.push_back(tag);
+        for (uint8_t b : length) out.push_back(b);
+        for (uint8_t b : content) out.push_back(b);
+        return out;
     }
 
     bool ok_ = true;
@@ -53,29 +49,33 @@ private:
 
 Bytes Concat(std::initializer_list<const Bytes*> parts) {
     Bytes out;
-    for (const Bytes* p : parts) out.insert(out.end(), p->begin(), p->end());
+    for (const Bytes* p : parts) {
+        for (uint8_t b : *p) out.push_back(b);
+    }
     return out;
 }
 
 // Two's complement, leading bytes dropped while the top nine bits agree.
 Bytes SignedContent(int32_t value) {
     const uint32_t v = static_cast<uint32_t>(value);
-    Bytes out{static_cast<uint8_t>(v >> 24), static_cast<uint8_t>(v >> 16),
-              static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)};
-    while (out.size() > 1 && ((out[0] == 0x00 && !(out[1] & 0x80)) ||
-                              (out[0] == 0xFF && (out[1] & 0x80)))) {
-        out.erase(out.begin());
+    const uint8_t be[4] = {static_cast<uint8_t>(v >> 24), static_cast<uint8_t>(v >> 16),
+                           static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)};
+    std::size_t skip = 0;
+    while (skip < 3 && ((be[skip] == 0x00 && !(be[skip + 1] & 0x80)) ||
+                        (be[skip] == 0xFF && (be[skip + 1] & 0x80)))) {
+        ++skip;
     }
-    return out;
+    return Bytes(be + skip, be + 4);
 }
 
 // Unsigned: leading zero bytes dropped, one 0x00 put back when the top bit would read as a sign.
 Bytes UnsignedContent(uint32_t v) {
-    Bytes out{static_cast<uint8_t>(v >> 24), static_cast<uint8_t>(v >> 16),
-              static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)};
-    while (out.size() > 1 && out[0] == 0x00) out.erase(out.begin());
-    if (out[0] & 0x80) out.insert(out.begin(), 0x00);
-    return out;
+    const uint8_t be[5] = {0x00, static_cast<uint8_t>(v >> 24), static_cast<uint8_t>(v >> 16),
+                           static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)};
+    std::size_t skip = 1;
+    while (skip < 4 && be[skip] == 0x00) ++skip;
+    if (be[skip] & 0x80) --skip;
+    return Bytes(be + skip, be + 5);
 }
 
 void AppendBase128(Bytes& out, uint64_t value) {

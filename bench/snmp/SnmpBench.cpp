@@ -21,13 +21,12 @@ using namespace pdv;
 
 constexpr const char* kPeer = "127.77.4.1";
 
-// The virtual printer both clients ask, started once.
+// The virtual printer both clients ask, started once and stopped when the program ends.
 test::SnmpdPeer* Peer() {
-    static test::SnmpdPeer* peer = [] {
-        auto* p = new test::SnmpdPeer(kPeer, "sysLocation Room 12, by the window\n");
-        return p->WaitReady() ? p : nullptr;
-    }();
-    return peer;
+    static const std::unique_ptr<test::SnmpdPeer> peer =
+        std::make_unique<test::SnmpdPeer>(kPeer, "sysLocation Room 12, by the window\n");
+    static const bool ready = peer->WaitReady();
+    return ready ? peer.get() : nullptr;
 }
 
 // Whole process against whole process: our probe tool and net-snmp's snmpget, each started
@@ -72,15 +71,17 @@ void BM_LocationQueryInProcess(benchmark::State& state) {
 }
 BENCHMARK(BM_LocationQueryInProcess)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-// A broadcast answered by 200 printers in a namespace, each from an address of its own, against
-// the time-out of one second: the goal is the time-out plus little.
-void BM_BroadcastDiscovery200(benchmark::State& state) {
+// A broadcast answered by N printers in a namespace, each from an address of its own, against
+// the time-out of one second: the goal is the time-out plus little. Beyond 50 answers the
+// discovery asks a second time with room for all, so 200 printers cost two time-outs.
+void BM_BroadcastDiscovery(benchmark::State& state) {
+    const int printers = static_cast<int>(state.range(0));
     if (!test::NetNamespaces::Unavailable().empty()) {
         state.SkipWithError(test::NetNamespaces::Unavailable().c_str());
         return;
     }
     test::NetNamespaces ns;
-    if (!ns.ok() || !ns.AddPeerAddresses(10, 209)) {
+    if (!ns.ok() || !ns.AddPeerAddresses(10, 9 + printers)) {
         state.SkipWithError("namespaces could not be set up");
         return;
     }
@@ -89,10 +90,12 @@ void BM_BroadcastDiscovery200(benchmark::State& state) {
     tree[test::Oid("1.3.6.1.2.1.43.5.1.1.1.1")] = test::IntegerValue(1);
     std::unique_ptr<test::FakeAgent> agent;
     test::NetNamespaces::RunIn(ns.peers(), [&] {
-        agent = std::make_unique<test::FakeAgent>("0.0.0.0", [&tree](const SnmpMessage& r) {
+        agent = std::make_unique<test::FakeAgent>("0.0.0.0", [&tree, printers](const SnmpMessage& r) {
             std::vector<test::Reply> replies;
             const test::Bytes answer = test::AnswerFromTree(tree, r)[0].Datagram;
-            for (int i = 10; i <= 209; ++i) replies.emplace_back(answer, "10.213.0." + std::to_string(i));
+            for (int i = 10; i < 10 + printers; ++i) {
+                replies.emplace_back(answer, "10.213.0." + std::to_string(i));
+            }
             return replies;
         });
     });
@@ -104,12 +107,17 @@ void BM_BroadcastDiscovery200(benchmark::State& state) {
             std::vector<PrinterAnswer> answers;
             found = client.FindPrintersByBroadcast(answers);
         });
-        if (found != 200) state.SkipWithError("not every printer was found");
+        if (found != printers) state.SkipWithError("not every printer was found");
     }
     state.counters["printers"] = found;
     state.counters["timeout_s"] = 1;
 }
-BENCHMARK(BM_BroadcastDiscovery200)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_BroadcastDiscovery)
+    ->Arg(40)
+    ->Arg(200)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
 
 void BM_EncodeDiscoveryRequest(benchmark::State& state) {
     SnmpPduArray request = SnmpAllocPdus(1, 2);

@@ -52,10 +52,6 @@ void UdpSocket::Close() {
 
 bool UdpSocket::EnableBroadcast() { return fd_ >= 0 && SetFlag(fd_, SO_BROADCAST); }
 
-bool UdpSocket::EnableAddressReuse() {
-    return fd_ >= 0 && SetFlag(fd_, SO_REUSEADDR) && SetFlag(fd_, SO_REUSEPORT);
-}
-
 bool UdpSocket::Bind(uint32_t address, uint16_t port) {
     const sockaddr_in sa = MakeAddress(address, port);
     return fd_ >= 0 && bind(fd_, reinterpret_cast<const sockaddr*>(&sa), sizeof sa) == 0;

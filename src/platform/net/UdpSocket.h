@@ -25,7 +25,6 @@ public:
     void Close();
 
     bool EnableBroadcast();
-    bool EnableAddressReuse();
     bool Bind(uint32_t address, uint16_t port);
     // The local port after Bind or the first send (0 when unknown).
     uint16_t LocalPort() const;

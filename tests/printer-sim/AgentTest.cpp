@@ -30,8 +30,9 @@ protected:
     // GetNext from one OID; the OID and value found, or an empty OID at the end of the tree.
     SnmpVarBind Next(const char* from) {
         auto answer = Ask(Request(kPduGetNext, {from}));
-        EXPECT_TRUE(answer);
-        if (!answer || answer->errorStatus != kNoError) return {};
+        EXPECT_TRUE(answer) << from;
+        if (!answer) return {};
+        EXPECT_EQ(answer->errorStatus, kNoError) << from;
         return answer->varBinds.at(0);
     }
     PrinterProfile profile;
@@ -157,7 +158,7 @@ TEST_F(AgentTest, ObjectsCanBeTakenAway) {
 TEST_F(AgentTest, AgentWithoutPrinterMibLeavesTheSubtreeOnGetNext) {
     ASSERT_EQ(profile.Apply("printer-mib", "no"), "");
     const SnmpVarBind next = Next("1.3.6.1.2.1.43");
-    EXPECT_FALSE(OidStartsWith(next.name, O("1.3.6.1.2.1.43"))) << OidText(next.name);
+    EXPECT_EQ(OidText(next.name), "1.3.6.1.6.3.1.1.6.1.0");
 }
 
 TEST_F(AgentTest, ErrorIndexNamesTheFirstFailingBinding) {
@@ -171,7 +172,8 @@ TEST_F(AgentTest, ErrorIndexNamesTheFirstFailingBinding) {
         {kPduGet, {"1.3.6.1.2.1.1.6.0", "1.3.6.1.2.1.1.6", "1.3.6.1.2.1.1.99.0"}, kNoSuchName, 2},
         {kPduGet, {"1.3.6.1.2.1.1.6.0", "1.3.6.1.2.1.1.5.0", "1.3.6.1.2.1.99"}, kNoSuchName, 3},
         {kPduGet, {"1.3.6.1.2.1.1.6.0", "1.3.6.1.2.1.1.5.0"}, kNoError, 0},
-        {kPduGetNext, {"1.3.6.1.2.1", "1.3.6.1.4.1.258.405.2", "1.3"}, kNoSuchName, 2},
+        {kPduGetNext, {"1.3.6.1.2.1", "1.3.6.1.6.3.1.1.6.1.0", "1.3"}, kNoSuchName, 2},
+        {kPduGetNext, {"1.3.6.1.4.1.258.405.2"}, kNoError, 0},
         {kPduGetNext, {"1.3.6.1.2.1.25.3.2.1.3", "1.3.6.1.2.1.43"}, kNoError, 0},
         {kPduSet, {"1.3.6.1.2.1.1.6.0"}, kNoSuchName, 1},
     };

@@ -113,8 +113,8 @@ TEST_F(NetSnmpPeer, GetAndGetNextAnswerAsAsked) {
          ".1.3.6.1.2.1.25.3.2.1.5.1 = INTEGER: 2\n.1.3.6.1.2.1.25.3.5.1.1.1 = INTEGER: 3"},
         {"snmpget", {"1.3.6.1.2.1.1.6.0", "1.3.6.1.2.1.1.6", "1.3.6.1.2.1.1.5.0"}, 2,
          "Failed object: .1.3.6.1.2.1.1.6\n"},
-        {"snmpgetnext", {"1.3.6.1.4.1.258.405.1.8.3.7.1.1.1"}, 2,
-         "Failed object: .1.3.6.1.4.1.258.405.1.8.3.7.1.1.1"},
+        {"snmpgetnext", {"1.3.6.1.4.1.258.405.1.8.3.7.1.1.1"}, 0, ".1.3.6.1.6.3.1.1.6.1.0 = INTEGER: 0"},
+        {"snmpgetnext", {"1.3.6.1.6.3.1.1.6.1.0"}, 2, "Failed object: .1.3.6.1.6.3.1.1.6.1.0"},
     };
     for (const auto& c : cases) {
         const auto result = NetSnmp(c.tool, c.oids);

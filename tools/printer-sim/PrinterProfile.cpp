@@ -19,6 +19,7 @@ const Oid kPrtGeneralPrinterName{1, 3, 6, 1, 2, 1, 43, 5, 1, 1, 16, 1};
 const Oid kPrtInterpreterLangFamily{1, 3, 6, 1, 2, 1, 43, 15, 1, 1, 2, 1};
 const Oid kPrtAlertCode{1, 3, 6, 1, 2, 1, 43, 18, 1, 1, 7, 1};
 const Oid kVendorRoot{1, 3, 6, 1, 4, 1, 258, 405};
+const Oid kSnmpSetSerialNo{1, 3, 6, 1, 6, 3, 1, 1, 6, 1, 0};
 const Oid kVendorStatus{1, 3, 6, 1, 4, 1, 258, 405, 1, 4, 2, 2, 1, 8, 1};
 const Oid kVendorOptions{1, 3, 6, 1, 4, 1, 258, 405, 1, 6, 3, 2, 1, 2, 1};
 const Oid kVendorIntegers{1, 3, 6, 1, 4, 1, 258, 405, 1, 8, 3, 6, 1, 1};
@@ -356,6 +357,9 @@ MibTree BuildMib(const PrinterProfile& p) {
         for (std::size_t i = 0; i < p.vendorOctets.size(); ++i)
             mib.Set(Child(kVendorOctets, {static_cast<uint32_t>(i + 1)}), Octets(p.vendorOctets[i]));
     }
+    // Every agent has this one, so a GetNext past the printer objects finds something there,
+    // as it does on a real agent that is not a printer.
+    mib.Set(kSnmpSetSerialNo, Integer(0));
     for (const auto& line : p.objects) ApplyObjectLine(mib, line);
     return mib;
 }

@@ -164,11 +164,19 @@ std::string Simulator::StartBroadcastListener() {
     broadcastAddresses_.insert(INADDR_BROADCAST);
     ifaddrs* list = nullptr;
     if (getifaddrs(&list) == 0) {
-        for (ifaddrs* a = list; a; a = a->ifa_next)
-            if (a->ifa_addr && a->ifa_addr->sa_family == AF_INET && name == a->ifa_name &&
-                (a->ifa_flags & IFF_BROADCAST) && a->ifa_broadaddr)
+        for (ifaddrs* a = list; a; a = a->ifa_next) {
+            if (!a->ifa_addr || a->ifa_addr->sa_family != AF_INET || name != a->ifa_name ||
+                !a->ifa_netmask)
+                continue;
+            // The kernel takes address | ~mask as this network's broadcast even when no
+            // broadcast address was set on the interface.
+            const auto address = ntohl(reinterpret_cast<sockaddr_in*>(a->ifa_addr)->sin_addr.s_addr);
+            const auto mask = ntohl(reinterpret_cast<sockaddr_in*>(a->ifa_netmask)->sin_addr.s_addr);
+            broadcastAddresses_.insert(address | ~mask);
+            if ((a->ifa_flags & IFF_BROADCAST) && a->ifa_broadaddr)
                 broadcastAddresses_.insert(
                     ntohl(reinterpret_cast<sockaddr_in*>(a->ifa_broadaddr)->sin_addr.s_addr));
+        }
         freeifaddrs(list);
     }
     loop_.Add(broadcastFd_, EPOLLIN, [this](uint32_t) { OnBroadcastReadable(); });

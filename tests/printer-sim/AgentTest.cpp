@@ -13,7 +13,8 @@ Oid O(const char* text) {
     return oid.value_or(Oid{});
 }
 
-SnmpMessage Request(uint8_t type, std::vector<const char*> names, std::string community = "public") {
+SnmpMessage Request(uint8_t type, std::vector<const char*> names,
+                    std::string community = "public") {
     SnmpMessage request;
     request.pduType = type;
     request.community = std::move(community);
@@ -23,7 +24,7 @@ SnmpMessage Request(uint8_t type, std::vector<const char*> names, std::string co
 }
 
 class AgentTest : public ::testing::Test {
-protected:
+  protected:
     std::optional<SnmpMessage> Ask(const SnmpMessage& request, std::size_t maxSize = 1472) {
         return AnswerRequest(BuildMib(profile), profile.community, request, maxSize);
     }
@@ -101,27 +102,44 @@ TEST_F(AgentTest, ProfileKeysReachTheirObjects) {
         SnmpValue expected;
     };
     const std::vector<Case> cases{
-        {"location", "Room 12, 2nd floor", "1.3.6.1.2.1.1.6.0",
+        {"location",
+         "Room 12, 2nd floor",
+         "1.3.6.1.2.1.1.6.0",
          {kTagOctetString, 0, "Room 12, 2nd floor", {}}},
-        {"description", "RV220 Color", "1.3.6.1.2.1.25.3.2.1.3.1",
+        {"description",
+         "RV220 Color",
+         "1.3.6.1.2.1.25.3.2.1.3.1",
          {kTagOctetString, 0, "RV220 Color", {}}},
         {"device-status", "5", "1.3.6.1.2.1.25.3.2.1.5.1", {kTagInteger, 5, {}, {}}},
         {"printer-status", "4", "1.3.6.1.2.1.25.3.5.1.1.1", {kTagInteger, 4, {}, {}}},
         {"alerts", "8, 23", "1.3.6.1.2.1.43.18.1.1.7.1.2", {kTagInteger, 23, {}, {}}},
         {"disks", "3", "1.3.6.1.2.1.25.3.6.1.2.2", {kTagInteger, 3, {}, {}}},
         {"languages", "6,54", "1.3.6.1.2.1.43.15.1.1.2.1.2", {kTagInteger, 54, {}, {}}},
-        {"vendor-status", "40000", "1.3.6.1.4.1.258.405.1.4.2.2.1.8.1", {kTagInteger, 40000, {}, {}}},
+        {"vendor-status",
+         "40000",
+         "1.3.6.1.4.1.258.405.1.4.2.2.1.8.1",
+         {kTagInteger, 40000, {}, {}}},
         {"options", "1,3,9", "1.3.6.1.4.1.258.405.1.6.3.2.1.2.1.3", {kTagInteger, 9, {}, {}}},
         {"vendor-integers", "3", "1.3.6.1.4.1.258.405.1.8.3.6.1.1.1", {kTagInteger, 3, {}, {}}},
-        {"vendor-octets", "01020304, ff", "1.3.6.1.4.1.258.405.1.8.3.7.1.1.2",
+        {"vendor-octets",
+         "01020304, ff",
+         "1.3.6.1.4.1.258.405.1.8.3.7.1.1.2",
          {kTagOctetString, 0, "\xFF", {}}},
-        {"object", "1.3.6.1.4.1.258.405.1.8.3.6.1.1.1 s text", "1.3.6.1.4.1.258.405.1.8.3.6.1.1.1",
+        {"object",
+         "1.3.6.1.4.1.258.405.1.8.3.6.1.1.1 s text",
+         "1.3.6.1.4.1.258.405.1.8.3.6.1.1.1",
          {kTagOctetString, 0, "text", {}}},
-        {"object", "1.3.6.1.2.1.1.6.0 x 41:00:42", "1.3.6.1.2.1.1.6.0",
+        {"object",
+         "1.3.6.1.2.1.1.6.0 x 41:00:42",
+         "1.3.6.1.2.1.1.6.0",
          {kTagOctetString, 0, std::string("A\0B", 3), {}}},
-        {"object", "1.3.6.1.4.1.99.1 g 4294967295", "1.3.6.1.4.1.99.1",
+        {"object",
+         "1.3.6.1.4.1.99.1 g 4294967295",
+         "1.3.6.1.4.1.99.1",
          {kTagGauge, 4294967295, {}, {}}},
-        {"object", "1.3.6.1.4.1.99.2 a 10.1.2.3", "1.3.6.1.4.1.99.2",
+        {"object",
+         "1.3.6.1.4.1.99.2 a 10.1.2.3",
+         "1.3.6.1.4.1.99.2",
          {kTagIpAddress, 0, "\x0A\x01\x02\x03", {}}},
     };
     for (const auto& c : cases) {
@@ -222,11 +240,14 @@ TEST_F(AgentTest, AnswerTooLargeBecomesTooBigWithTheRequestsBindings) {
 
 TEST_F(AgentTest, BadSettingsAreRefusedAndChangeNothing) {
     const std::vector<std::pair<const char*, const char*>> cases{
-        {"device-status", "running"},  {"alerts", "23,x"},       {"print", "maybe"},
-        {"snmp", "loud"},              {"address", "10.0.0.256"}, {"reset-after", "-2"},
-        {"object", "1.3.6 i"},         {"object", "1.3.x i 1"},  {"object", "1.3.6.1 q 1"},
-        {"object", "1.3.6.1 x 4"},     {"vendor-octets", "zz"},   {"printer-mib", "perhaps"},
-        {"snmp-delay-ms", "-5"},       {"no-such-key", "1"},      {"vendor-status", "-1"},
+        {"device-status", "running"}, {"alerts", "23,x"},
+        {"print", "maybe"},           {"snmp", "loud"},
+        {"address", "10.0.0.256"},    {"reset-after", "-2"},
+        {"object", "1.3.6 i"},        {"object", "1.3.x i 1"},
+        {"object", "1.3.6.1 q 1"},    {"object", "1.3.6.1 x 4"},
+        {"vendor-octets", "zz"},      {"printer-mib", "perhaps"},
+        {"snmp-delay-ms", "-5"},      {"no-such-key", "1"},
+        {"vendor-status", "-1"},
     };
     for (const auto& [key, value] : cases) {
         PrinterProfile p;

@@ -22,7 +22,7 @@ using testing::RunTool;
 
 // A client namespace and a printer namespace joined by one veth pair on 10.231.7.0/24.
 class TwoNamespaces {
-public:
+  public:
     TwoNamespaces()
         : client_("pdvsim-c-" + std::to_string(getpid())),
           printers_("pdvsim-s-" + std::to_string(getpid())) {
@@ -56,7 +56,7 @@ public:
     const std::string& Client() const { return client_; }
     const std::string& Printers() const { return printers_; }
 
-private:
+  private:
     std::string client_;
     std::string printers_;
     std::string error_;
@@ -95,8 +95,8 @@ std::map<std::string, SnmpMessage> Broadcast(const std::string& ns, const std::s
             char buffer[2048];
             sockaddr_in from{};
             socklen_t length = sizeof from;
-            const ssize_t n = recvfrom(fd, buffer, sizeof buffer, 0,
-                                       reinterpret_cast<sockaddr*>(&from), &length);
+            const ssize_t n =
+                recvfrom(fd, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &length);
             if (n <= 0) break;
             char text[INET_ADDRSTRLEN];
             inet_ntop(AF_INET, &from.sin_addr, text, sizeof text);
@@ -136,8 +136,8 @@ TEST(Broadcast, PrintersAnswerBroadcastsFromTheirOwnAddresses) {
         EXPECT_EQ(a.varBinds.at(0).value.bytes, "RV220");
         EXPECT_EQ(OidText(a.varBinds.at(1).name), "1.3.6.1.2.1.43.5.1.1.16.1");
         EXPECT_EQ(answers.at("10.231.7.3").varBinds.at(0).value.bytes, "RV230");
-        EXPECT_FALSE(OidStartsWith(answers.at("10.231.7.5").varBinds.at(1).name,
-                                   {1, 3, 6, 1, 2, 1, 43}));
+        EXPECT_FALSE(
+            OidStartsWith(answers.at("10.231.7.5").varBinds.at(1).name, {1, 3, 6, 1, 2, 1, 43}));
     }
     // Only broadcasts are ignored by the quiet one; asked directly it answers.
     const auto direct = Broadcast(net.Client(), "10.231.7.4");

@@ -35,10 +35,9 @@ std::optional<SnmpMessage> Decode(const std::string& bytes) {
 // The program's own request layout: every binding and the message carry the 0x82 two-byte
 // length even where a shorter form would do.
 const std::string kProgramGetLocation =
-    Bytes({0x30, 0x82, 0x00, 0x28, 0x02, 0x01, 0x00, 0x04, 0x06, 0x70, 0x75, 0x62, 0x6C, 0x69,
-           0x63, 0xA0, 0x1B, 0x02, 0x01, 0x29, 0x02, 0x01, 0x00, 0x02, 0x01, 0x00, 0x30, 0x10,
-           0x30, 0x82, 0x00, 0x0C, 0x06, 0x08, 0x2B, 0x06, 0x01, 0x02, 0x01, 0x01, 0x06, 0x00,
-           0x05, 0x00});
+    Bytes({0x30, 0x82, 0x00, 0x28, 0x02, 0x01, 0x00, 0x04, 0x06, 0x70, 0x75, 0x62, 0x6C, 0x69, 0x63,
+           0xA0, 0x1B, 0x02, 0x01, 0x29, 0x02, 0x01, 0x00, 0x02, 0x01, 0x00, 0x30, 0x10, 0x30, 0x82,
+           0x00, 0x0C, 0x06, 0x08, 0x2B, 0x06, 0x01, 0x02, 0x01, 0x01, 0x06, 0x00, 0x05, 0x00});
 
 TEST(SnmpCodec, ReadsTheProgramsRequestWithLongLengthForms) {
     auto message = Decode(kProgramGetLocation);
@@ -61,15 +60,16 @@ TEST(SnmpCodec, RefusesMalformedDatagrams) {
     std::string cut = kProgramGetLocation.substr(0, kProgramGetLocation.size() - 1);
     std::string indefinite = kProgramGetLocation;
     indefinite[1] = static_cast<char>(0x80);
-    std::string fiveOctetLength = Bytes({0x30, 0x85, 0, 0, 0, 0, 0x28}) + kProgramGetLocation.substr(4);
+    std::string fiveOctetLength =
+        Bytes({0x30, 0x85, 0, 0, 0, 0, 0x28}) + kProgramGetLocation.substr(4);
     std::string bindingTooLong = kProgramGetLocation;
     bindingTooLong[31] = 0x0D;  // one more than its list holds
     std::string highTag = kProgramGetLocation;
     highTag[0] = 0x3F;
     std::string nameNotOid = kProgramGetLocation;
     nameNotOid[32] = 0x04;
-    std::string integerFiveOctets = Bytes({0x30, 0x2C, 0x02, 0x05, 0, 0, 0, 0, 0}) +
-                                    kProgramGetLocation.substr(7);
+    std::string integerFiveOctets =
+        Bytes({0x30, 0x2C, 0x02, 0x05, 0, 0, 0, 0, 0}) + kProgramGetLocation.substr(7);
     integerFiveOctets[1] = static_cast<char>(integerFiveOctets.size() - 2);
     const std::vector<Case> cases{
         {"empty", ""},
@@ -81,8 +81,8 @@ TEST(SnmpCodec, RefusesMalformedDatagrams) {
         {"high tag number form", highTag},
         {"binding name not an OID", nameNotOid},
         {"version INTEGER of five octets", integerFiveOctets},
-        {"trap layout", Bytes({0x30, 0x0B, 0x02, 0x01, 0x00, 0x04, 0x00, 0xA4, 0x04, 0x06, 0x02,
-                               0x2B, 0x06})},
+        {"trap layout",
+         Bytes({0x30, 0x0B, 0x02, 0x01, 0x00, 0x04, 0x00, 0xA4, 0x04, 0x06, 0x02, 0x2B, 0x06})},
         {"sequence claiming four gigabytes", Bytes({0x30, 0x84, 0xFF, 0xFF, 0xFF, 0xF0, 0x02})},
     };
     for (const auto& c : cases) EXPECT_FALSE(Decode(c.bytes)) << c.title << ": " << Hex(c.bytes);
@@ -107,7 +107,8 @@ TEST(SnmpCodec, EncodesIntegersInTheShortestForm) {
     for (const auto& c : cases) {
         const std::string expected = Bytes({0x02, static_cast<int>(c.content.size())}) + c.content;
         const std::string got = EncodeInteger(c.value);
-        EXPECT_EQ(got, expected) << c.value << ": got " << Hex(got) << " expected " << Hex(expected);
+        EXPECT_EQ(got, expected) << c.value << ": got " << Hex(got) << " expected "
+                                 << Hex(expected);
         BerReader reader(reinterpret_cast<const uint8_t*>(got.data()), got.size());
         auto element = reader.Next();
         ASSERT_TRUE(element);
@@ -144,8 +145,8 @@ TEST(SnmpCodec, EncodesSubidentifiersInBase128) {
         std::string encoded;
     };
     const std::vector<Case> cases{
-        {127, Bytes({0x7F})},        {128, Bytes({0x81, 0x00})},
-        {405, Bytes({0x83, 0x15})},  {258, Bytes({0x82, 0x02})},
+        {127, Bytes({0x7F})},         {128, Bytes({0x81, 0x00})},
+        {405, Bytes({0x83, 0x15})},   {258, Bytes({0x82, 0x02})},
         {16383, Bytes({0xFF, 0x7F})}, {UINT32_MAX, Bytes({0x8F, 0xFF, 0xFF, 0xFF, 0x7F})},
     };
     for (const auto& c : cases) {
@@ -169,7 +170,8 @@ TEST(SnmpCodec, RefusesBrokenObjectIdentifiers) {
         {"129 subidentifiers", Bytes({0x2B}) + std::string(127, '\x01')},
     };
     for (const auto& [title, content] : cases) {
-        BerElement element{kTagOid, reinterpret_cast<const uint8_t*>(content.data()), content.size()};
+        BerElement element{kTagOid, reinterpret_cast<const uint8_t*>(content.data()),
+                           content.size()};
         EXPECT_FALSE(DecodeOid(element)) << title;
     }
 }
@@ -184,7 +186,8 @@ TEST(SnmpCodec, AnswerRoundTripsThroughEncodeAndDecode) {
         {{1, 3, 6, 1, 2, 1, 1, 6, 0}, {kTagOctetString, 0, std::string(300, 'L'), {}}},
         {{1, 3, 6, 1, 2, 1, 1, 2, 0}, {kTagOid, 0, {}, {1, 3, 6, 1, 4, 1, 258, 405}}},
         {{1, 3, 6, 1, 2, 1, 1, 3, 0}, {kTagTimeTicks, 4000000000u, {}, {}}},
-        {{1, 3, 6, 1, 2, 1, 4, 20, 1, 1, 10, 0, 0, 1}, {kTagIpAddress, 0, std::string("\x0A\x00\x00\x01", 4), {}}},
+        {{1, 3, 6, 1, 2, 1, 4, 20, 1, 1, 10, 0, 0, 1},
+         {kTagIpAddress, 0, std::string("\x0A\x00\x00\x01", 4), {}}},
         {{1, 3, 6, 1, 2, 1, 25, 3, 2, 1, 5, 1}, {kTagInteger, -7, {}, {}}},
         {{1, 3, 6, 1, 2, 1, 1, 9, 0}, {}},
     };

@@ -13,7 +13,9 @@ namespace {
 
 const std::string kUel = "\x1B%-12345X";
 
-std::vector<uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
+std::vector<uint8_t> Bytes(const std::string& text) {
+    return {text.begin(), text.end()};
+}
 
 std::string Sha(const std::string& text) {
     return Sha256::Hex(reinterpret_cast<const uint8_t*>(text.data()), text.size());
@@ -41,14 +43,36 @@ TEST(JobAnalysis, FindsHeaderDataCopiesAndTrailer) {
         {"whole job", header, pdf, 1, kUel, lines, "PDF", true, true},
         {"carriage return before the closing command", header, pdf + "\r", 1, kUel, lines, "PDF",
          true, true},
-        {"connection cut before the closing command", header, pdf, 1, "", lines, "PDF", true, false},
+        {"connection cut before the closing command", header, pdf, 1, "", lines, "PDF", true,
+         false},
         {"three copies in one job", header, pdf, 3, kUel, lines, "PDF", true, true},
-        {"no universal exit at the start", "@PJL ENTER LANGUAGE = KRM \n", "data", 1, kUel,
-         {"@PJL ENTER LANGUAGE = KRM "}, "KRM", false, true},
-        {"lines end with CR LF", kUel + "@PJL JOB\r\n@PJL ENTER LANGUAGE=TIFF\r\n", "II*\0", 1, kUel,
-         {"@PJL JOB\r", "@PJL ENTER LANGUAGE=TIFF\r"}, "TIFF", true, true},
-        {"no ENTER LANGUAGE: data follows the last line", kUel + "@PJL JOB\n", "raw", 1, kUel,
-         {"@PJL JOB"}, "", true, true},
+        {"no universal exit at the start",
+         "@PJL ENTER LANGUAGE = KRM \n",
+         "data",
+         1,
+         kUel,
+         {"@PJL ENTER LANGUAGE = KRM "},
+         "KRM",
+         false,
+         true},
+        {"lines end with CR LF",
+         kUel + "@PJL JOB\r\n@PJL ENTER LANGUAGE=TIFF\r\n",
+         "II*\0",
+         1,
+         kUel,
+         {"@PJL JOB\r", "@PJL ENTER LANGUAGE=TIFF\r"},
+         "TIFF",
+         true,
+         true},
+        {"no ENTER LANGUAGE: data follows the last line",
+         kUel + "@PJL JOB\n",
+         "raw",
+         1,
+         kUel,
+         {"@PJL JOB"},
+         "",
+         true,
+         true},
         {"unfinished line is data", kUel, "@PJL SET COPIES=1", 1, "", {}, "", true, false},
         {"header only", header, "", 1, kUel, lines, "PDF", true, true},
         {"nothing at all", "", "", 1, "", {}, "", false, false},
@@ -92,8 +116,8 @@ TEST(JobAnalysis, RepeatedBlockLengthFindsTheShortestWholeRepeat) {
         std::size_t expected;
     };
     const std::vector<Repeat> cases{
-        {"abcabcabc", 0, 3}, {"abcabcab", 0, 8},   {"aaaa", 0, 1},     {"abcd", 0, 4},
-        {"abababab", 4, 4},  {"abababab", 3, 2},   {"x", 0, 1},        {"abcabd", 0, 6},
+        {"abcabcabc", 0, 3}, {"abcabcab", 0, 8}, {"aaaa", 0, 1}, {"abcd", 0, 4},
+        {"abababab", 4, 4},  {"abababab", 3, 2}, {"x", 0, 1},    {"abcabd", 0, 6},
         {"abcabc", 6, 3},    {"abcabc", 7, 3},
     };
     for (const auto& c : cases)
@@ -114,14 +138,17 @@ TEST(JobRecord, KeepsEveryHeaderByteAndTheEnding) {
     received.printer = "p\"1";
     received.address = "127.0.0.2";
     received.peer = "127.0.0.1:4000";
-    received.bytes = Bytes(kUel + "@PJL JOB OWNER=\"\x8A\x9F\\\"\n@PJL ENTER LANGUAGE=PDF\nx" + kUel);
+    received.bytes =
+        Bytes(kUel + "@PJL JOB OWNER=\"\x8A\x9F\\\"\n@PJL ENTER LANGUAGE=PDF\nx" + kUel);
     received.end = JobEnd::kPrinterReset;
     received.replyBytes = 13;
-    const std::string json = JobRecordJson(7, "job-000007.bin", received, AnalyzeJob(received.bytes));
-    for (const char* part : {"\"job\":7", "\"printer\":\"p\\\"1\"",
-                             "\"pjl\":[\"@PJL JOB OWNER=\\\"\\u008a\\u009f\\\\\\\"\"",
-                             "\"end\":\"printer-reset\"", "\"reply_bytes\":13", "\"closing_uel\":true",
-                             "\"uel_at_start\":true", "\"language\":\"PDF\""})
+    const std::string json =
+        JobRecordJson(7, "job-000007.bin", received, AnalyzeJob(received.bytes));
+    for (const char* part :
+         {"\"job\":7", "\"printer\":\"p\\\"1\"",
+          "\"pjl\":[\"@PJL JOB OWNER=\\\"\\u008a\\u009f\\\\\\\"\"", "\"end\":\"printer-reset\"",
+          "\"reply_bytes\":13", "\"closing_uel\":true", "\"uel_at_start\":true",
+          "\"language\":\"PDF\""})
         EXPECT_NE(json.find(part), std::string::npos) << part << " in " << json;
     for (char c : json) EXPECT_TRUE(c >= 0x20 && c < 0x7F) << "byte " << int(c) << " in the record";
 }

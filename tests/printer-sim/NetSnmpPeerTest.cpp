@@ -30,11 +30,14 @@ PrinterSim::Options Ports() {
     return options;
 }
 
-std::string Target() { return std::string(kAddress) + ":" + std::to_string(kSnmpPort); }
+std::string Target() {
+    return std::string(kAddress) + ":" + std::to_string(kSnmpPort);
+}
 
 testing::ToolResult NetSnmp(const std::string& tool, std::vector<std::string> oids,
                             const std::string& community = "public") {
-    std::vector<std::string> argv{tool, "-v1", "-c", community, "-On", "-t", "2", "-r", "1", Target()};
+    std::vector<std::string> argv{tool, "-v1", "-c", community, "-On",
+                                  "-t", "2",   "-r", "1",       Target()};
     argv.insert(argv.end(), oids.begin(), oids.end());
     return RunTool(argv);
 }
@@ -54,7 +57,7 @@ const std::vector<std::pair<std::string, std::string>> kRichPrinter{
 };
 
 class NetSnmpPeer : public ::testing::Test {
-protected:
+  protected:
     testing::Watchdog watchdog_{std::chrono::seconds(90)};
 };
 
@@ -85,14 +88,14 @@ TEST_F(NetSnmpPeer, WalkListsEveryObjectInOrderUpToTheEndOfTheMib) {
     }
     EXPECT_TRUE(endOfMib) << walk.output;
     EXPECT_EQ(seen.size(), BuildMib(profile).Size());
-    for (const char* expected : {".1.3.6.1.2.1.1.6.0 = STRING: \"Hall 3, desk 12\"",
-                                 ".1.3.6.1.2.1.1.9.0 = STRING: \"nine\"\n.1.3.6.1.2.1.1.10.0 = INTEGER: 10\n"
-                                 ".1.3.6.1.2.1.1.100.0 = INTEGER: 100",
-                                 ".1.3.6.1.2.1.25.3.6.1.2.3 = INTEGER: 3",
-                                 ".1.3.6.1.2.1.43.15.1.1.2.1.2 = INTEGER: 54",
-                                 ".1.3.6.1.2.1.43.18.1.1.7.1.2 = INTEGER: 23",
-                                 ".1.3.6.1.4.1.258.405.1.6.3.2.1.2.1.3 = INTEGER: 9",
-                                 ".1.3.6.1.4.1.258.405.1.8.3.7.1.1.1 = Hex-STRING: 01 02 03 04"})
+    for (const char* expected :
+         {".1.3.6.1.2.1.1.6.0 = STRING: \"Hall 3, desk 12\"",
+          ".1.3.6.1.2.1.1.9.0 = STRING: \"nine\"\n.1.3.6.1.2.1.1.10.0 = INTEGER: 10\n"
+          ".1.3.6.1.2.1.1.100.0 = INTEGER: 100",
+          ".1.3.6.1.2.1.25.3.6.1.2.3 = INTEGER: 3", ".1.3.6.1.2.1.43.15.1.1.2.1.2 = INTEGER: 54",
+          ".1.3.6.1.2.1.43.18.1.1.7.1.2 = INTEGER: 23",
+          ".1.3.6.1.4.1.258.405.1.6.3.2.1.2.1.3 = INTEGER: 9",
+          ".1.3.6.1.4.1.258.405.1.8.3.7.1.1.1 = Hex-STRING: 01 02 03 04"})
         EXPECT_NE(walk.output.find(expected), std::string::npos) << expected;
 }
 
@@ -107,20 +110,31 @@ TEST_F(NetSnmpPeer, GetAndGetNextAnswerAsAsked) {
     };
     const std::vector<Case> cases{
         {"snmpget", {"1.3.6.1.2.1.1.6.0"}, 0, ".1.3.6.1.2.1.1.6.0 = STRING: \"Hall 3, desk 12\""},
-        {"snmpgetnext", {"1.3.6.1.2.1.25.3.2.1.3"}, 0, ".1.3.6.1.2.1.25.3.2.1.3.1 = STRING: \"RV230\""},
+        {"snmpgetnext",
+         {"1.3.6.1.2.1.25.3.2.1.3"},
+         0,
+         ".1.3.6.1.2.1.25.3.2.1.3.1 = STRING: \"RV230\""},
         {"snmpgetnext", {"1.3.6.1.2.1.43"}, 0, ".1.3.6.1.2.1.43.5.1.1.16.1 = STRING: \"RV230\""},
-        {"snmpget", {"1.3.6.1.2.1.25.3.2.1.5.1", "1.3.6.1.2.1.25.3.5.1.1.1"}, 0,
+        {"snmpget",
+         {"1.3.6.1.2.1.25.3.2.1.5.1", "1.3.6.1.2.1.25.3.5.1.1.1"},
+         0,
          ".1.3.6.1.2.1.25.3.2.1.5.1 = INTEGER: 2\n.1.3.6.1.2.1.25.3.5.1.1.1 = INTEGER: 3"},
-        {"snmpget", {"1.3.6.1.2.1.1.6.0", "1.3.6.1.2.1.1.6", "1.3.6.1.2.1.1.5.0"}, 2,
+        {"snmpget",
+         {"1.3.6.1.2.1.1.6.0", "1.3.6.1.2.1.1.6", "1.3.6.1.2.1.1.5.0"},
+         2,
          "Failed object: .1.3.6.1.2.1.1.6\n"},
-        {"snmpgetnext", {"1.3.6.1.4.1.258.405.1.8.3.7.1.1.1"}, 0, ".1.3.6.1.6.3.1.1.6.1.0 = INTEGER: 0"},
+        {"snmpgetnext",
+         {"1.3.6.1.4.1.258.405.1.8.3.7.1.1.1"},
+         0,
+         ".1.3.6.1.6.3.1.1.6.1.0 = INTEGER: 0"},
         {"snmpgetnext", {"1.3.6.1.6.3.1.1.6.1.0"}, 2, "Failed object: .1.3.6.1.6.3.1.1.6.1.0"},
     };
     for (const auto& c : cases) {
         const auto result = NetSnmp(c.tool, c.oids);
         EXPECT_EQ(result.status, c.status) << c.tool << " " << c.oids[0] << "\n" << result.output;
         EXPECT_NE(result.output.find(c.expected), std::string::npos)
-            << c.tool << " " << c.oids[0] << "\n" << result.output;
+            << c.tool << " " << c.oids[0] << "\n"
+            << result.output;
     }
 }
 
@@ -144,15 +158,16 @@ TEST_F(NetSnmpPeer, ChangesOverTheControlChannelShowAtOnce) {
     for (const auto& c : cases) {
         ASSERT_TRUE(sim.Set("p1", c.key, c.value)) << c.key;
         const auto result = NetSnmp("snmpget", {c.oid});
-        EXPECT_NE(result.output.find(c.expected), std::string::npos) << c.key << "\n" << result.output;
+        EXPECT_NE(result.output.find(c.expected), std::string::npos) << c.key << "\n"
+                                                                     << result.output;
     }
 }
 
 TEST_F(NetSnmpPeer, WrongCommunityGetsNoAnswer) {
     PrinterSim sim({{"p1", kAddress, {{"community", "office"}}}}, Ports());
     ASSERT_TRUE(sim.Ready()) << sim.Error();
-    const auto wrong = RunTool({"snmpget", "-v1", "-c", "public", "-t", "0.3", "-r", "0", Target(),
-                                "1.3.6.1.2.1.1.5.0"});
+    const auto wrong = RunTool(
+        {"snmpget", "-v1", "-c", "public", "-t", "0.3", "-r", "0", Target(), "1.3.6.1.2.1.1.5.0"});
     EXPECT_NE(wrong.status, 0);
     EXPECT_NE(wrong.output.find("Timeout"), std::string::npos) << wrong.output;
     const auto stats = sim.Stats("p1");
@@ -164,7 +179,7 @@ TEST_F(NetSnmpPeer, WrongCommunityGetsNoAnswer) {
 
 // A bare UDP client, to see the datagrams that no well-behaved agent would send.
 class RawClient {
-public:
+  public:
     RawClient() : fd_(socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0)) {}
     ~RawClient() { close(fd_); }
 
@@ -189,7 +204,7 @@ public:
         return n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : std::string();
     }
 
-private:
+  private:
     int fd_;
 };
 
@@ -210,25 +225,30 @@ TEST_F(NetSnmpPeer, FaultModesSendWhatTheySay) {
         std::function<void(const std::string&)> check;
     };
     const std::vector<Case> cases{
-        {"garbage", [](const std::string& got) {
+        {"garbage",
+         [](const std::string& got) {
              EXPECT_FALSE(got.empty());
              EXPECT_FALSE(Decode(got));
          }},
-        {"truncated", [&](const std::string& got) {
+        {"truncated",
+         [&](const std::string& got) {
              EXPECT_EQ(got, normal.substr(0, normal.size() / 2));
              EXPECT_FALSE(Decode(got));
          }},
-        {"wrong-version", [](const std::string& got) {
+        {"wrong-version",
+         [](const std::string& got) {
              ASSERT_TRUE(Decode(got));
              EXPECT_EQ(Decode(got)->version, 1);
              EXPECT_EQ(Decode(got)->requestId, 5000);
          }},
-        {"wrong-request-id", [](const std::string& got) {
+        {"wrong-request-id",
+         [](const std::string& got) {
              ASSERT_TRUE(Decode(got));
              EXPECT_EQ(Decode(got)->requestId, 5001);
              EXPECT_EQ(Decode(got)->varBinds.at(0).value.bytes, "p1");
          }},
-        {"oversize", [](const std::string& got) {
+        {"oversize",
+         [](const std::string& got) {
              EXPECT_GT(got.size(), 1536u);
              ASSERT_TRUE(Decode(got));
              EXPECT_EQ(Decode(got)->requestId, 5000);

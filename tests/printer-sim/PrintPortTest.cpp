@@ -32,13 +32,17 @@ PrinterSim::Options Ports() {
     return options;
 }
 
-std::string Text(const std::vector<uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
-std::vector<uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
+std::string Text(const std::vector<uint8_t>& bytes) {
+    return {bytes.begin(), bytes.end()};
+}
+std::vector<uint8_t> Bytes(const std::string& text) {
+    return {text.begin(), text.end()};
+}
 
 // A sender on a non-blocking socket, so a printer that stops reading shows as a writer that
 // makes no progress instead of a hung test.
 class Sender {
-public:
+  public:
     Sender() : fd_(socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0)) {}
     ~Sender() {
         if (fd_ >= 0) close(fd_);
@@ -111,16 +115,17 @@ public:
 
     int error = 0;
 
-private:
+  private:
     int fd_;
 };
 
 class PrintPort : public ::testing::Test {
-protected:
+  protected:
     testing::Watchdog watchdog_{std::chrono::seconds(90)};
 };
 
-std::string ShaOfFileSlice(const std::vector<uint8_t>& data, std::size_t offset, std::size_t length) {
+std::string ShaOfFileSlice(const std::vector<uint8_t>& data, std::size_t offset,
+                           std::size_t length) {
     // An independent witness: the system's own sha256sum over the bytes.
     const std::string path = testing::WriteTemporaryFile(
         "pdv-slice", std::string(data.begin() + static_cast<std::ptrdiff_t>(offset),
@@ -163,10 +168,9 @@ TEST_F(PrintPort, JobsSentWithNetcatAndSocatAreRecordedExactly) {
         EXPECT_EQ(recorded->address, kAddress);
         EXPECT_EQ(Text(recorded->data), job);
         EXPECT_TRUE(recorded->uelAtStart);
-        EXPECT_EQ(recorded->pjl, (std::vector<std::string>{"@PJL COMMENT TREATASCHARACTER",
-                                                           "@PJL JOB OWNER=\"ann\"",
-                                                           "@PJL SET COPIES=1",
-                                                           "@PJL ENTER LANGUAGE=KRM"}));
+        EXPECT_EQ(recorded->pjl, (std::vector<std::string>{
+                                     "@PJL COMMENT TREATASCHARACTER", "@PJL JOB OWNER=\"ann\"",
+                                     "@PJL SET COPIES=1", "@PJL ENTER LANGUAGE=KRM"}));
         EXPECT_EQ(recorded->language, "KRM");
         EXPECT_EQ(recorded->payload.offset, header.size());
         EXPECT_EQ(recorded->payload.length, block.size() * c.copies);
@@ -210,7 +214,8 @@ TEST_F(PrintPort, PrinterThatDoesNotReadBlocksTheSenderUntilItReadsAgain) {
 }
 
 TEST_F(PrintPort, StallAfterHoldsTheRestUntilReleased) {
-    PrinterSim sim({{"p1", kAddress, {{"stall-after", "1000"}, {"receive-buffer", "4096"}}}}, Ports());
+    PrinterSim sim({{"p1", kAddress, {{"stall-after", "1000"}, {"receive-buffer", "4096"}}}},
+                   Ports());
     ASSERT_TRUE(sim.Ready()) << sim.Error();
     const std::vector<uint8_t> data = PseudoRandomBytes(4 << 20, 4);
     Sender sender;
@@ -255,8 +260,8 @@ TEST_F(PrintPort, RefusedConnectionsComeBackWhenAcceptedAgain) {
 
 TEST_F(PrintPort, SenderMustDrainTheReplyOrItsCloseResetsTheJob) {
     const std::string reply = "@PJL USTATUS DEVICE\r\nCODE=10001\r\n\f";
-    PrinterSim sim({{"p1", kAddress, {{"reply", "@PJL USTATUS DEVICE\\r\\nCODE=10001\\r\\n\\x0c"}}}},
-                   Ports());
+    PrinterSim sim(
+        {{"p1", kAddress, {{"reply", "@PJL USTATUS DEVICE\\r\\nCODE=10001\\r\\n\\x0c"}}}}, Ports());
     ASSERT_TRUE(sim.Ready()) << sim.Error();
     const std::vector<uint8_t> job = Bytes(kUel + "@PJL ENTER LANGUAGE=PDF\n%PDF-1.4\n" + kUel);
 

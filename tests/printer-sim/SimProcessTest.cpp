@@ -22,7 +22,7 @@ PrinterSim::Options Ports() {
 }
 
 class SimProcess : public ::testing::Test {
-protected:
+  protected:
     testing::Watchdog watchdog_{std::chrono::seconds(90)};
 };
 
@@ -36,9 +36,11 @@ TEST_F(SimProcess, BadConfigurationEndsTheStartWithItsReason) {
         {"unknown key", {{"p1", "127.0.77.10", {{"colour", "blue"}}}}, "unknown key colour"},
         {"bad value", {{"p1", "127.0.77.10", {{"print", "sometimes"}}}}, "bad value for print"},
         {"bad address", {{"p1", "127.0.77.300", {}}}, "bad value for address"},
-        {"same address twice", {{"p1", "127.0.77.10", {}}, {"p2", "127.0.77.10", {}}},
+        {"same address twice",
+         {{"p1", "127.0.77.10", {}}, {"p2", "127.0.77.10", {}}},
          "already taken"},
-        {"same name twice", {{"p1", "127.0.77.10", {}}, {"p1", "127.0.77.11", {}}},
+        {"same name twice",
+         {{"p1", "127.0.77.10", {}}, {"p1", "127.0.77.11", {}}},
          "defined twice"},
         {"no printer", {}, "no printer defined"},
         {"address that is not ours", {{"p1", "192.0.2.1", {}}}, "cannot bind"},
@@ -83,8 +85,8 @@ TEST_F(SimProcess, ControlCommandsGiveStableReplies) {
     for (const auto& [command, reply] : cases) EXPECT_EQ(sim.Command(command), reply) << command;
     // The SET for every printer took effect on both; the refused ones changed nothing.
     for (const char* address : {"127.0.77.13:1161", "127.0.77.14:1161"}) {
-        const auto got = RunTool({"snmpget", "-v1", "-c", "public", "-t", "2", "-r", "1", address,
-                                  "1.3.6.1.2.1.1.6.0"});
+        const auto got = RunTool(
+            {"snmpget", "-v1", "-c", "public", "-t", "2", "-r", "1", address, "1.3.6.1.2.1.1.6.0"});
         EXPECT_NE(got.output.find("\"Same place\""), std::string::npos) << got.output;
     }
 }
@@ -114,19 +116,18 @@ TEST_F(SimProcess, CommandLineAloneDescribesPrinters) {
     // Runs until told to stop over its control socket; meanwhile its printers are asked.
     testing::ToolResult run;
     std::thread simulator([&] {
-        run = RunTool({PrinterSim::BinaryPath(), "--output", folder, "--control", control,
-                       "--snmp-port", "1161",
-                       "--set", "location=Everywhere", "--printer", "cli=127.0.77.15",
-                       "--set", "description=RV220 from the command line", "--printer",
-                       "127.0.77.16"},
-                      "", std::chrono::seconds(30));
+        run = RunTool(
+            {PrinterSim::BinaryPath(), "--output", folder, "--control", control, "--snmp-port",
+             "1161", "--set", "location=Everywhere", "--printer", "cli=127.0.77.15", "--set",
+             "description=RV220 from the command line", "--printer", "127.0.77.16"},
+            "", std::chrono::seconds(30));
     });
-    const auto first = RunTool({"snmpget", "-v1", "-c", "public", "-t", "1", "-r", "4",
-                                "127.0.77.15:1161", "1.3.6.1.2.1.1.5.0", "1.3.6.1.2.1.1.6.0",
-                                "1.3.6.1.2.1.25.3.2.1.3.1"});
-    const auto second = RunTool({"snmpget", "-v1", "-c", "public", "-t", "1", "-r", "4",
-                                 "127.0.77.16:1161", "1.3.6.1.2.1.1.5.0", "1.3.6.1.2.1.1.6.0",
-                                 "1.3.6.1.2.1.25.3.2.1.3.1"});
+    const auto first =
+        RunTool({"snmpget", "-v1", "-c", "public", "-t", "1", "-r", "4", "127.0.77.15:1161",
+                 "1.3.6.1.2.1.1.5.0", "1.3.6.1.2.1.1.6.0", "1.3.6.1.2.1.25.3.2.1.3.1"});
+    const auto second =
+        RunTool({"snmpget", "-v1", "-c", "public", "-t", "1", "-r", "4", "127.0.77.16:1161",
+                 "1.3.6.1.2.1.1.5.0", "1.3.6.1.2.1.1.6.0", "1.3.6.1.2.1.25.3.2.1.3.1"});
     const std::string stop = testing::WriteTemporaryFile("pdv-sim-stop", "STOP\n");
     const auto stopped = RunTool({"socat", "-", "UNIX-CONNECT:" + control}, stop);
     simulator.join();
@@ -135,11 +136,11 @@ TEST_F(SimProcess, CommandLineAloneDescribesPrinters) {
     EXPECT_EQ(stopped.output, "OK\n");
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("READY"), std::string::npos) << run.output;
-    for (const char* part : {"STRING: \"cli\"", "STRING: \"Everywhere\"",
-                             "STRING: \"RV220 from the command line\""})
+    for (const char* part :
+         {"STRING: \"cli\"", "STRING: \"Everywhere\"", "STRING: \"RV220 from the command line\""})
         EXPECT_NE(first.output.find(part), std::string::npos) << part << "\n" << first.output;
-    for (const char* part : {"STRING: \"127.0.77.16\"", "STRING: \"Everywhere\"",
-                             "STRING: \"RV230\""})
+    for (const char* part :
+         {"STRING: \"127.0.77.16\"", "STRING: \"Everywhere\"", "STRING: \"RV230\""})
         EXPECT_NE(second.output.find(part), std::string::npos) << part << "\n" << second.output;
 }
 

@@ -42,8 +42,8 @@ ToolResult RunTool(const std::vector<std::string>& argv, const std::string& inpu
     if (pipe2(out, O_CLOEXEC) != 0) return result;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, inputFile.empty() ? "/dev/null" : inputFile.c_str(),
-                                     O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(
+        &actions, 0, inputFile.empty() ? "/dev/null" : inputFile.c_str(), O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_adddup2(&actions, out[1], 2);
     std::vector<std::string> args = argv;
@@ -98,7 +98,8 @@ std::vector<uint8_t> PseudoRandomBytes(std::size_t size, uint32_t seed) {
 std::string WriteTemporaryFile(const std::string& name, const std::string& bytes) {
     const std::string path =
         (std::filesystem::temp_directory_path() / (name + "-" + std::to_string(getpid()))).string();
-    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     return path;
 }
 

@@ -13,11 +13,11 @@ namespace pdv::sim::testing {
 // Ends the whole test program when a test runs longer than it ever should, so a hang in CI
 // shows up as a failure at once.
 class Watchdog {
-public:
+  public:
     explicit Watchdog(std::chrono::seconds limit);
     ~Watchdog();
 
-private:
+  private:
     std::mutex mutex_;
     std::condition_variable done_;
     bool finished_ = false;
@@ -25,7 +25,7 @@ private:
 };
 
 struct ToolResult {
-    int status = -1;  // exit status, -1 when killed or not started
+    int status = -1;     // exit status, -1 when killed or not started
     std::string output;  // standard output and standard error together
 };
 

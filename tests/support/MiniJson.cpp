@@ -8,7 +8,7 @@ namespace {
 constexpr int kMaxDepth = 32;
 
 class Parser {
-public:
+  public:
     explicit Parser(std::string_view text) : text_(text) {}
 
     std::optional<JsonValue> Document() {
@@ -18,7 +18,7 @@ public:
         return value;
     }
 
-private:
+  private:
     void Blank() {
         while (pos_ < text_.size() && std::isspace(static_cast<unsigned char>(text_[pos_]))) ++pos_;
     }
@@ -49,25 +49,38 @@ private:
             if (pos_ >= text_.size()) return std::nullopt;
             const char e = text_[pos_++];
             switch (e) {
-                case 'n': out += '\n'; break;
-                case 'r': out += '\r'; break;
-                case 't': out += '\t'; break;
-                case 'b': out += '\b'; break;
-                case 'f': out += '\f'; break;
+                case 'n':
+                    out += '\n';
+                    break;
+                case 'r':
+                    out += '\r';
+                    break;
+                case 't':
+                    out += '\t';
+                    break;
+                case 'b':
+                    out += '\b';
+                    break;
+                case 'f':
+                    out += '\f';
+                    break;
                 case 'u': {
                     if (pos_ + 4 > text_.size()) return std::nullopt;
                     unsigned code = 0;
                     for (int i = 0; i < 4; ++i) {
                         const char h = text_[pos_++];
                         if (!std::isxdigit(static_cast<unsigned char>(h))) return std::nullopt;
-                        code = code * 16 + static_cast<unsigned>(std::isdigit(h) ? h - '0'
-                                                                 : std::tolower(h) - 'a' + 10);
+                        code = code * 16 + static_cast<unsigned>(std::isdigit(h)
+                                                                     ? h - '0'
+                                                                     : std::tolower(h) - 'a' + 10);
                     }
                     if (code > 0xFF) return std::nullopt;  // the tools write bytes only
                     out += static_cast<char>(code);
                     break;
                 }
-                default: out += e; break;
+                default:
+                    out += e;
+                    break;
             }
         }
         return std::nullopt;
@@ -141,6 +154,8 @@ const JsonValue& JsonValue::operator[](const std::string& key) const {
     return it == members.end() ? kNull : it->second;
 }
 
-std::optional<JsonValue> ParseJson(std::string_view text) { return Parser(text).Document(); }
+std::optional<JsonValue> ParseJson(std::string_view text) {
+    return Parser(text).Document();
+}
 
 }  // namespace pdv::test

@@ -66,7 +66,9 @@ std::optional<int> Reap(pid_t pid, Clock::duration within) {
 
 }  // namespace
 
-std::vector<uint8_t> SimJob::Payload() const { return Slice(data, payload); }
+std::vector<uint8_t> SimJob::Payload() const {
+    return Slice(data, payload);
+}
 
 std::vector<uint8_t> SimJob::Pass(std::size_t index) const {
     return index < passes.size() ? Slice(data, passes[index]) : std::vector<uint8_t>{};
@@ -96,7 +98,8 @@ void PrinterSim::Launch(const std::vector<SimPrinterSpec>& printers, const Optio
     // Written as a configuration file so values with blanks or commas need no quoting.
     std::ofstream config(folder_ + "/sim.ini");
     config << "[sim]\noutput = " << output_ << "\ncontrol = " << control_
-           << "\nsnmp-port = " << options.snmpPort << "\nprint-port = " << options.printPort << "\n";
+           << "\nsnmp-port = " << options.snmpPort << "\nprint-port = " << options.printPort
+           << "\n";
     if (!options.broadcastInterface.empty())
         config << "broadcast = " << options.broadcastInterface << "\n";
     for (const auto& printer : printers) {
@@ -167,7 +170,9 @@ int PrinterSim::Stop() {
     return *status;
 }
 
-std::string PrinterSim::ReadLog() const { return ReadWholeFile(folder_ + "/log"); }
+std::string PrinterSim::ReadLog() const {
+    return ReadWholeFile(folder_ + "/log");
+}
 
 std::string PrinterSim::Command(const std::string& line) const {
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);

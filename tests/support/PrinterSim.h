@@ -50,7 +50,7 @@ struct SimJob {
 // answers on its control socket, and stops it (SIGTERM, then SIGKILL after a grace period) on
 // destruction. Every wait has a deadline, so a hung simulator fails a test instead of blocking.
 class PrinterSim {
-public:
+  public:
     struct Options {
         int snmpPort = 161;
         int printPort = 9100;
@@ -93,7 +93,7 @@ public:
     const std::string& ControlSocket() const { return control_; }
     static std::string BinaryPath();
 
-private:
+  private:
     void Launch(const std::vector<SimPrinterSpec>& printers, const Options& options);
     std::string ReadLog() const;
 

@@ -20,10 +20,9 @@ struct BerElement {
 // past the enclosing element; lengths of more than four octets, the indefinite form and
 // high-tag-number tags are refused.
 class BerReader {
-public:
+  public:
     BerReader(const uint8_t* data, std::size_t size) : pos_(data), end_(data + size) {}
-    explicit BerReader(const BerElement& element)
-        : BerReader(element.content, element.length) {}
+    explicit BerReader(const BerElement& element) : BerReader(element.content, element.length) {}
 
     bool AtEnd() const { return pos_ == end_; }
     std::size_t Remaining() const { return static_cast<std::size_t>(end_ - pos_); }
@@ -33,7 +32,7 @@ public:
     // The next element only when its tag is the one expected.
     std::optional<BerElement> Next(uint8_t expectedTag);
 
-private:
+  private:
     const uint8_t* pos_;
     const uint8_t* end_;
 };

@@ -34,7 +34,7 @@ std::string ControlChannel::Start() {
     if (path_.size() >= sizeof sa.sun_path) return "control socket path too long: " + path_;
     std::memcpy(sa.sun_path, path_.c_str(), path_.size() + 1);
     // A socket left behind by an earlier run is replaced; any other file is left alone.
-    struct stat st{};
+    struct stat st {};
     if (lstat(path_.c_str(), &st) == 0 && S_ISSOCK(st.st_mode)) unlink(path_.c_str());
     listenFd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     const mode_t old = umask(0077);

@@ -11,7 +11,7 @@ namespace pdv::sim {
 // A Unix-domain socket that takes command lines and answers each with exactly one line.
 // Several clients may be connected at once; the socket file is private to its owner.
 class ControlChannel {
-public:
+  public:
     using Executor = std::function<std::string(const std::string& line)>;
 
     ControlChannel(EventLoop& loop, std::string path, Executor executor);
@@ -21,7 +21,7 @@ public:
 
     std::string Start();
 
-private:
+  private:
     struct Client {
         std::string in;
         std::string out;

@@ -71,8 +71,8 @@ void EventLoop::Run() {
     running_ = true;
     std::vector<epoll_event> events(256);
     while (running_) {
-        const int n = epoll_wait(epoll_, events.data(), static_cast<int>(events.size()),
-                                 NextTimeoutMs());
+        const int n =
+            epoll_wait(epoll_, events.data(), static_cast<int>(events.size()), NextTimeoutMs());
         if (n < 0 && errno != EINTR) break;
         for (int i = 0; i < n && running_; ++i) {
             auto it = handlers_.find(events[i].data.fd);

@@ -14,7 +14,7 @@ namespace pdv::sim {
 // One epoll loop for the whole simulator: every printer's sockets and timers live here, so a
 // few hundred printers cost descriptors, not threads.
 class EventLoop {
-public:
+  public:
     using Handler = std::function<void(uint32_t events)>;
     using Clock = std::chrono::steady_clock;
     using TimerId = uint64_t;
@@ -38,7 +38,7 @@ public:
     void Run();
     void Stop() { running_ = false; }
 
-private:
+  private:
     int NextTimeoutMs() const;
     void RunDueTimers();
 

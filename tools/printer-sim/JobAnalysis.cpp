@@ -88,10 +88,10 @@ JobAnalysis AnalyzeJob(const std::vector<uint8_t>& bytes) {
     }
     job.payload = Span(bytes, pos, end - pos);
 
-    const std::size_t block =
-        job.payload.length
-            ? RepeatedBlockLength(bytes.data() + pos, job.payload.length, DirectFileSize(job.pjlLines))
-            : 0;
+    const std::size_t block = job.payload.length
+                                  ? RepeatedBlockLength(bytes.data() + pos, job.payload.length,
+                                                        DirectFileSize(job.pjlLines))
+                                  : 0;
     const std::size_t copies = block ? job.payload.length / block : 1;
     job.copies = copies;
     if (copies <= 1) {

@@ -22,10 +22,14 @@ bool WriteFile(const std::string& path, const char* data, std::size_t size) {
 
 const char* JobEndName(JobEnd end) {
     switch (end) {
-        case JobEnd::kClosed: return "closed";
-        case JobEnd::kReset: return "reset";
-        case JobEnd::kPrinterReset: return "printer-reset";
-        case JobEnd::kStopped: return "stopped";
+        case JobEnd::kClosed:
+            return "closed";
+        case JobEnd::kReset:
+            return "reset";
+        case JobEnd::kPrinterReset:
+            return "printer-reset";
+        case JobEnd::kStopped:
+            return "stopped";
     }
     return "closed";
 }

@@ -32,7 +32,7 @@ struct ReceivedJob {
 // record. Both are complete before a job is counted; the record is written to a temporary name
 // and renamed, so whoever polls the folder never reads half a record.
 class JobStore {
-public:
+  public:
     explicit JobStore(std::string folder) : folder_(std::move(folder)) {}
 
     // Writes the job and returns its number (from 1), or 0 when the files could not be written.
@@ -45,7 +45,7 @@ public:
     const std::string& Record(int number) const;
     const std::string& Folder() const { return folder_; }
 
-private:
+  private:
     struct Entry {
         std::string printer;
         std::string json;

@@ -8,7 +8,7 @@ namespace pdv::sim {
 
 // The objects one printer serves, kept in lexicographic OID order so GetNext is one lookup.
 class MibTree {
-public:
+  public:
     void Set(const Oid& oid, SnmpValue value) { objects_[oid] = std::move(value); }
     // Removes the object and everything below it.
     void RemoveSubtree(const Oid& prefix);
@@ -18,7 +18,7 @@ public:
     const std::pair<const Oid, SnmpValue>* GetNext(const Oid& oid) const;
     std::size_t Size() const { return objects_.size(); }
 
-private:
+  private:
     std::map<Oid, SnmpValue> objects_;
 };
 

@@ -31,10 +31,18 @@ Oid Child(const Oid& parent, std::initializer_list<uint32_t> arcs) {
     return oid;
 }
 
-SnmpValue Integer(int64_t n) { return {kTagInteger, static_cast<int32_t>(n), {}, {}}; }
-SnmpValue Octets(std::string text) { return {kTagOctetString, 0, std::move(text), {}}; }
-SnmpValue ObjectId(Oid oid) { return {kTagOid, 0, {}, std::move(oid)}; }
-SnmpValue Unsigned(uint8_t tag, uint32_t n) { return {tag, n, {}, {}}; }
+SnmpValue Integer(int64_t n) {
+    return {kTagInteger, static_cast<int32_t>(n), {}, {}};
+}
+SnmpValue Octets(std::string text) {
+    return {kTagOctetString, 0, std::move(text), {}};
+}
+SnmpValue ObjectId(Oid oid) {
+    return {kTagOid, 0, {}, std::move(oid)};
+}
+SnmpValue Unsigned(uint8_t tag, uint32_t n) {
+    return {tag, n, {}, {}};
+}
 
 template <typename T>
 bool ParseNumber(const std::string& text, T& out) {
@@ -246,10 +254,18 @@ std::string Unescape(const std::string& text) {
         }
         const char c = text[++i];
         switch (c) {
-            case 'n': out += '\n'; break;
-            case 'r': out += '\r'; break;
-            case 't': out += '\t'; break;
-            case 'e': out += '\x1B'; break;
+            case 'n':
+                out += '\n';
+                break;
+            case 'r':
+                out += '\r';
+                break;
+            case 't':
+                out += '\t';
+                break;
+            case 'e':
+                out += '\x1B';
+                break;
             case 'x':
                 if (i + 2 < text.size()) {
                     if (auto byte = ParseHex(text.substr(i + 1, 2))) {
@@ -260,7 +276,9 @@ std::string Unescape(const std::string& text) {
                 }
                 out += "\\x";
                 break;
-            default: out += c; break;
+            default:
+                out += c;
+                break;
         }
     }
     return out;
@@ -275,7 +293,8 @@ std::string ApplyObjectLine(MibTree& mib, const std::string& line) {
     std::string rest = Trim(text.substr(firstBlank));
     const auto secondBlank = rest.find(' ');
     const std::string type = rest.substr(0, secondBlank);
-    const std::string value = secondBlank == std::string::npos ? "" : Trim(rest.substr(secondBlank));
+    const std::string value =
+        secondBlank == std::string::npos ? "" : Trim(rest.substr(secondBlank));
 
     if (type == "-") {
         mib.RemoveSubtree(*oid);
@@ -355,7 +374,8 @@ MibTree BuildMib(const PrinterProfile& p) {
             mib.Set(Child(kVendorIntegers, {static_cast<uint32_t>(i + 1)}),
                     Integer(p.vendorIntegers[i]));
         for (std::size_t i = 0; i < p.vendorOctets.size(); ++i)
-            mib.Set(Child(kVendorOctets, {static_cast<uint32_t>(i + 1)}), Octets(p.vendorOctets[i]));
+            mib.Set(Child(kVendorOctets, {static_cast<uint32_t>(i + 1)}),
+                    Octets(p.vendorOctets[i]));
     }
     // Every agent has this one, so a GetNext past the printer objects finds something there,
     // as it does on a real agent that is not a printer.

@@ -9,7 +9,15 @@
 namespace pdv::sim {
 
 // How the SNMP agent answers: normally, not at all, or with a deliberately broken datagram.
-enum class SnmpMode { kNormal, kSilent, kGarbage, kTruncated, kWrongVersion, kWrongRequestId, kOversize };
+enum class SnmpMode {
+    kNormal,
+    kSilent,
+    kGarbage,
+    kTruncated,
+    kWrongVersion,
+    kWrongRequestId,
+    kOversize
+};
 // How the print port treats connections.
 enum class PrintMode { kAccept, kRefuse, kNoRead };
 
@@ -29,7 +37,7 @@ struct PrinterProfile {
     int deviceStatus = 2;   // running
     int printerStatus = 3;  // idle
     std::vector<int> alerts;
-    std::vector<int> disks;  // hrDiskStorageMedia of each disk, 3 = hard disk
+    std::vector<int> disks;                // hrDiskStorageMedia of each disk, 3 = hard disk
     std::vector<int> languages{5, 6, 54};  // PJL, PostScript, PDF
     bool hasVendorStatus = true;
     uint32_t vendorStatus = 10000;
@@ -45,11 +53,11 @@ struct PrinterProfile {
     bool answerBroadcast = true;
 
     PrintMode printMode = PrintMode::kAccept;
-    int64_t readRate = 0;      // bytes per second, 0 = as fast as they come
-    int64_t stallAfter = -1;   // stop reading after this many bytes
-    int64_t resetAfter = -1;   // reset the connection after this many bytes
-    std::string reply;         // written back on every new print connection
-    int receiveBuffer = 0;     // SO_RCVBUF of the print port, 0 = the system's
+    int64_t readRate = 0;     // bytes per second, 0 = as fast as they come
+    int64_t stallAfter = -1;  // stop reading after this many bytes
+    int64_t resetAfter = -1;  // reset the connection after this many bytes
+    std::string reply;        // written back on every new print connection
+    int receiveBuffer = 0;    // SO_RCVBUF of the print port, 0 = the system's
 
     // Sets one key from its text form; returns an error text, empty on success.
     std::string Apply(const std::string& key, const std::string& value);

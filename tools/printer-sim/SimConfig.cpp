@@ -149,7 +149,8 @@ std::string SimConfig::BuildProfiles(std::vector<PrinterProfile>& out) const {
 const char* UsageText() {
     return "usage: printer-sim [--config FILE] [--output DIR] [--control SOCKET]\n"
            "                   [--snmp-port N] [--print-port N] [--broadcast IFNAME]\n"
-           "                   [--set KEY=VALUE]... [--printer [NAME=]ADDRESS [--set KEY=VALUE]...]...\n"
+           "                   [--set KEY=VALUE]... [--printer [NAME=]ADDRESS [--set "
+           "KEY=VALUE]...]...\n"
            "A --set before any --printer applies to every printer. See README.md for the keys\n"
            "and the control commands.\n";
 }

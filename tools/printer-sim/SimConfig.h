@@ -12,8 +12,8 @@ using Settings = std::vector<std::pair<std::string, std::string>>;
 
 // What a run of the simulator is made of, from the configuration file and the command line.
 struct SimConfig {
-    std::string output = ".";  // folder of received jobs
-    std::string control;       // Unix socket of the control channel; none when empty
+    std::string output = ".";        // folder of received jobs
+    std::string control;             // Unix socket of the control channel; none when empty
     std::string broadcastInterface;  // answer broadcasts arriving on this interface only
     Settings defaults;               // applied to every printer before its own keys
     std::vector<std::pair<std::string, Settings>> printers;  // name, own keys in order

@@ -53,8 +53,8 @@ std::string Corrupt(SnmpMode mode, SnmpMessage answer) {
             break;
         case SnmpMode::kOversize:
             // Well formed, but longer than any 1536-byte receive buffer.
-            answer.varBinds.push_back({{1, 3, 6, 1, 2, 1, 1, 1, 0},
-                                       {kTagOctetString, 0, std::string(2000, 'x'), {}}});
+            answer.varBinds.push_back(
+                {{1, 3, 6, 1, 2, 1, 1, 1, 0}, {kTagOctetString, 0, std::string(2000, 'x'), {}}});
             break;
         default:
             break;
@@ -190,8 +190,8 @@ void SimPrinter::Answer(const uint8_t* data, std::size_t size, const sockaddr_in
 
 void SimPrinter::Send(const std::string& datagram, const sockaddr_in& to) {
     if (snmpFd_ < 0) return;
-    if (sendto(snmpFd_, datagram.data(), datagram.size(), 0,
-               reinterpret_cast<const sockaddr*>(&to), sizeof to) >= 0)
+    if (sendto(snmpFd_, datagram.data(), datagram.size(), 0, reinterpret_cast<const sockaddr*>(&to),
+               sizeof to) >= 0)
         ++stats_.answers;
 }
 
@@ -209,8 +209,8 @@ void SimPrinter::OnAccept() {
         c.peer = AddressText(peer);
         c.refilled = EventLoop::Clock::now();
         if (!profile_.reply.empty()) {
-            const ssize_t sent = send(fd, profile_.reply.data(), profile_.reply.size(),
-                                      MSG_NOSIGNAL | MSG_DONTWAIT);
+            const ssize_t sent =
+                send(fd, profile_.reply.data(), profile_.reply.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
             c.replyBytes = sent > 0 ? static_cast<std::size_t>(sent) : 0;
         }
         loop_.Add(fd, EPOLLIN, [this, id](uint32_t events) { OnConnectionEvent(id, events); });
@@ -261,7 +261,8 @@ void SimPrinter::Pump(uint64_t id) {
     uint8_t buffer[kReadChunk];
     std::size_t readNow = 0;
     for (;;) {
-        if (profile_.resetAfter >= 0 && c.bytes.size() >= static_cast<std::size_t>(profile_.resetAfter)) {
+        if (profile_.resetAfter >= 0 &&
+            c.bytes.size() >= static_cast<std::size_t>(profile_.resetAfter)) {
             Finish(id, JobEnd::kPrinterReset);
             return;
         }
@@ -269,7 +270,8 @@ void SimPrinter::Pump(uint64_t id) {
         if (allowed == 0 || readNow >= kReadPerEvent) {
             const bool waitingForTokens =
                 profile_.readRate > 0 && profile_.printMode != PrintMode::kNoRead &&
-                (profile_.stallAfter < 0 || c.bytes.size() < static_cast<std::size_t>(profile_.stallAfter));
+                (profile_.stallAfter < 0 ||
+                 c.bytes.size() < static_cast<std::size_t>(profile_.stallAfter));
             if (allowed == 0) loop_.Modify(c.fd, 0);
             if (waitingForTokens && allowed == 0)
                 c.rateTimer = loop_.AddTimer(kRateTick, [this, id] {

@@ -21,7 +21,7 @@ inline constexpr std::size_t kMaxAnswerSize = 1472;
 // both driven by the shared loop. Its behaviour can change at any moment (SET) and applies to
 // connections already open.
 class SimPrinter {
-public:
+  public:
     struct Stats {
         uint64_t requests = 0;  // datagrams received, answered or not
         uint64_t answers = 0;   // datagrams sent back
@@ -48,7 +48,7 @@ public:
     const PrinterProfile& Profile() const { return profile_; }
     Stats CurrentStats() const;
 
-private:
+  private:
     struct Connection {
         int fd = -1;
         std::string peer;

@@ -170,8 +170,10 @@ std::string Simulator::StartBroadcastListener() {
                 continue;
             // The kernel takes address | ~mask as this network's broadcast even when no
             // broadcast address was set on the interface.
-            const auto address = ntohl(reinterpret_cast<sockaddr_in*>(a->ifa_addr)->sin_addr.s_addr);
-            const auto mask = ntohl(reinterpret_cast<sockaddr_in*>(a->ifa_netmask)->sin_addr.s_addr);
+            const auto address =
+                ntohl(reinterpret_cast<sockaddr_in*>(a->ifa_addr)->sin_addr.s_addr);
+            const auto mask =
+                ntohl(reinterpret_cast<sockaddr_in*>(a->ifa_netmask)->sin_addr.s_addr);
             broadcastAddresses_.insert(address | ~mask);
             if ((a->ifa_flags & IFF_BROADCAST) && a->ifa_broadaddr)
                 broadcastAddresses_.insert(

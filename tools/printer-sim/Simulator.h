@@ -18,7 +18,7 @@ namespace pdv::sim {
 // The whole simulator: the printers, the job folder, the control channel and the loop that
 // drives them. Run() returns after SIGTERM, SIGINT or STOP, with every open job written.
 class Simulator {
-public:
+  public:
     explicit Simulator(SimConfig config);
     ~Simulator();
 
@@ -29,7 +29,7 @@ public:
     // One control command line to its one-line reply (also used by the tests directly).
     std::string Execute(const std::string& line);
 
-private:
+  private:
     std::string StartBroadcastListener();
     void OnBroadcastReadable();
     void OnSignal();

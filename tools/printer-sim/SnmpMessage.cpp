@@ -112,10 +112,9 @@ std::string EncodeSnmpValue(const SnmpValue& value) {
 std::string EncodeSnmpMessage(const SnmpMessage& message) {
     std::string bindings;
     for (const auto& binding : message.varBinds)
-        bindings += EncodeElement(kTagSequence, EncodeOid(binding.name) +
-                                                    EncodeSnmpValue(binding.value));
-    const std::string pdu = EncodeInteger(message.requestId) +
-                            EncodeInteger(message.errorStatus) +
+        bindings +=
+            EncodeElement(kTagSequence, EncodeOid(binding.name) + EncodeSnmpValue(binding.value));
+    const std::string pdu = EncodeInteger(message.requestId) + EncodeInteger(message.errorStatus) +
                             EncodeInteger(message.errorIndex) +
                             EncodeElement(kTagSequence, bindings);
     return EncodeElement(kTagSequence, EncodeInteger(message.version) +

@@ -20,8 +20,8 @@ using pdv::test::PrinterSim;
 using pdv::test::SimPrinterSpec;
 using testing::RunTool;
 
+// Each test has an address of its own, since CTest runs tests side by side.
 constexpr int kSnmpPort = 1161;  // unprivileged, so the tests also run without root
-const char* const kAddress = "127.0.77.2";
 
 PrinterSim::Options Ports() {
     PrinterSim::Options options;
@@ -30,14 +30,15 @@ PrinterSim::Options Ports() {
     return options;
 }
 
-std::string Target() {
-    return std::string(kAddress) + ":" + std::to_string(kSnmpPort);
+std::string Target(const std::string& address) {
+    return address + ":" + std::to_string(kSnmpPort);
 }
 
-testing::ToolResult NetSnmp(const std::string& tool, std::vector<std::string> oids,
+testing::ToolResult NetSnmp(const std::string& address, const std::string& tool,
+                            std::vector<std::string> oids,
                             const std::string& community = "public") {
     std::vector<std::string> argv{tool, "-v1", "-c", community, "-On",
-                                  "-t", "2",   "-r", "1",       Target()};
+                                  "-t", "2",   "-r", "1",       Target(address)};
     argv.insert(argv.end(), oids.begin(), oids.end());
     return RunTool(argv);
 }
@@ -62,13 +63,14 @@ class NetSnmpPeer : public ::testing::Test {
 };
 
 TEST_F(NetSnmpPeer, WalkListsEveryObjectInOrderUpToTheEndOfTheMib) {
-    PrinterSim sim({{"p1", kAddress, kRichPrinter}}, Ports());
+    const std::string address = "127.0.77.20";
+    PrinterSim sim({{"p1", address, kRichPrinter}}, Ports());
     ASSERT_TRUE(sim.Ready()) << sim.Error();
     PrinterProfile profile;
     profile.name = "p1";
     for (const auto& [key, value] : kRichPrinter) ASSERT_EQ(profile.Apply(key, value), "");
 
-    const auto walk = NetSnmp("snmpwalk", {".1"});
+    const auto walk = NetSnmp(address, "snmpwalk", {".1"});
     ASSERT_EQ(walk.status, 0) << walk.output;
     std::istringstream lines(walk.output);
     std::string line;
@@ -100,7 +102,8 @@ TEST_F(NetSnmpPeer, WalkListsEveryObjectInOrderUpToTheEndOfTheMib) {
 }
 
 TEST_F(NetSnmpPeer, GetAndGetNextAnswerAsAsked) {
-    PrinterSim sim({{"p1", kAddress, kRichPrinter}}, Ports());
+    const std::string address = "127.0.77.21";
+    PrinterSim sim({{"p1", address, kRichPrinter}}, Ports());
     ASSERT_TRUE(sim.Ready()) << sim.Error();
     struct Case {
         const char* tool;
@@ -130,7 +133,7 @@ TEST_F(NetSnmpPeer, GetAndGetNextAnswerAsAsked) {
         {"snmpgetnext", {"1.3.6.1.6.3.1.1.6.1.0"}, 2, "Failed object: .1.3.6.1.6.3.1.1.6.1.0"},
     };
     for (const auto& c : cases) {
-        const auto result = NetSnmp(c.tool, c.oids);
+        const auto result = NetSnmp(address, c.tool, c.oids);
         EXPECT_EQ(result.status, c.status) << c.tool << " " << c.oids[0] << "\n" << result.output;
         EXPECT_NE(result.output.find(c.expected), std::string::npos)
             << c.tool << " " << c.oids[0] << "\n"
@@ -139,7 +142,8 @@ TEST_F(NetSnmpPeer, GetAndGetNextAnswerAsAsked) {
 }
 
 TEST_F(NetSnmpPeer, ChangesOverTheControlChannelShowAtOnce) {
-    PrinterSim sim({{"p1", kAddress, {}}}, Ports());
+    const std::string address = "127.0.77.22";
+    PrinterSim sim({{"p1", address, {}}}, Ports());
     ASSERT_TRUE(sim.Ready()) << sim.Error();
     struct Case {
         const char* key;
@@ -157,30 +161,32 @@ TEST_F(NetSnmpPeer, ChangesOverTheControlChannelShowAtOnce) {
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(sim.Set("p1", c.key, c.value)) << c.key;
-        const auto result = NetSnmp("snmpget", {c.oid});
+        const auto result = NetSnmp(address, "snmpget", {c.oid});
         EXPECT_NE(result.output.find(c.expected), std::string::npos) << c.key << "\n"
                                                                      << result.output;
     }
 }
 
 TEST_F(NetSnmpPeer, WrongCommunityGetsNoAnswer) {
-    PrinterSim sim({{"p1", kAddress, {{"community", "office"}}}}, Ports());
+    const std::string address = "127.0.77.23";
+    PrinterSim sim({{"p1", address, {{"community", "office"}}}}, Ports());
     ASSERT_TRUE(sim.Ready()) << sim.Error();
-    const auto wrong = RunTool(
-        {"snmpget", "-v1", "-c", "public", "-t", "0.3", "-r", "0", Target(), "1.3.6.1.2.1.1.5.0"});
+    const auto wrong = RunTool({"snmpget", "-v1", "-c", "public", "-t", "0.3", "-r", "0",
+                                Target(address), "1.3.6.1.2.1.1.5.0"});
     EXPECT_NE(wrong.status, 0);
     EXPECT_NE(wrong.output.find("Timeout"), std::string::npos) << wrong.output;
     const auto stats = sim.Stats("p1");
     EXPECT_EQ(stats.at("requests"), 1u);
     EXPECT_EQ(stats.at("answers"), 0u);
-    const auto right = NetSnmp("snmpget", {"1.3.6.1.2.1.1.5.0"}, "office");
+    const auto right = NetSnmp(address, "snmpget", {"1.3.6.1.2.1.1.5.0"}, "office");
     EXPECT_NE(right.output.find("STRING: \"p1\""), std::string::npos) << right.output;
 }
 
 // A bare UDP client, to see the datagrams that no well-behaved agent would send.
 class RawClient {
   public:
-    RawClient() : fd_(socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0)) {}
+    explicit RawClient(std::string address)
+        : address_(std::move(address)), fd_(socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0)) {}
     ~RawClient() { close(fd_); }
 
     // Sends a GetRequest for sysName and returns the first datagram back (empty when none came
@@ -195,7 +201,7 @@ class RawClient {
         sockaddr_in to{};
         to.sin_family = AF_INET;
         to.sin_port = htons(kSnmpPort);
-        inet_pton(AF_INET, kAddress, &to.sin_addr);
+        inet_pton(AF_INET, address_.c_str(), &to.sin_addr);
         sendto(fd_, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
         pollfd p{fd_, POLLIN, 0};
         if (poll(&p, 1, waitMs) != 1) return {};
@@ -205,6 +211,7 @@ class RawClient {
     }
 
   private:
+    std::string address_;
     int fd_;
 };
 
@@ -213,9 +220,10 @@ std::optional<SnmpMessage> Decode(const std::string& bytes) {
 }
 
 TEST_F(NetSnmpPeer, FaultModesSendWhatTheySay) {
-    PrinterSim sim({{"p1", kAddress, {}}}, Ports());
+    const std::string address = "127.0.77.24";
+    PrinterSim sim({{"p1", address, {}}}, Ports());
     ASSERT_TRUE(sim.Ready()) << sim.Error();
-    RawClient client;
+    RawClient client(address);
     const std::string normal = client.Ask(5000);
     ASSERT_TRUE(Decode(normal));
     ASSERT_EQ(Decode(normal)->varBinds.at(0).value.bytes, "p1");
@@ -268,9 +276,10 @@ TEST_F(NetSnmpPeer, FaultModesSendWhatTheySay) {
 }
 
 TEST_F(NetSnmpPeer, DelayedAnswersStillCarryTheRightRequestIds) {
-    PrinterSim sim({{"p1", kAddress, {{"snmp-delay-ms", "300"}}}}, Ports());
+    const std::string address = "127.0.77.25";
+    PrinterSim sim({{"p1", address, {{"snmp-delay-ms", "300"}}}}, Ports());
     ASSERT_TRUE(sim.Ready()) << sim.Error();
-    RawClient client;
+    RawClient client(address);
     for (int32_t id : {11, 12, 13}) {
         auto answer = Decode(client.Ask(id));
         ASSERT_TRUE(answer) << id;

@@ -21,8 +21,8 @@ using pdv::test::PrinterSim;
 using testing::PseudoRandomBytes;
 using testing::RunTool;
 
+// Each test has an address of its own, since CTest runs tests side by side.
 constexpr int kPrintPort = 19100;
-const char* const kAddress = "127.0.77.3";
 const std::string kUel = "\x1B%-12345X";
 
 PrinterSim::Options Ports() {
@@ -43,7 +43,9 @@ std::vector<uint8_t> Bytes(const std::string& text) {
 // makes no progress instead of a hung test.
 class Sender {
   public:
-    Sender() : fd_(socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0)) {}
+    explicit Sender(std::string address)
+        : address_(std::move(address)),
+          fd_(socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0)) {}
     ~Sender() {
         if (fd_ >= 0) close(fd_);
     }
@@ -53,7 +55,7 @@ class Sender {
         sockaddr_in to{};
         to.sin_family = AF_INET;
         to.sin_port = htons(kPrintPort);
-        inet_pton(AF_INET, kAddress, &to.sin_addr);
+        inet_pton(AF_INET, address_.c_str(), &to.sin_addr);
         if (connect(fd_, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0) return 0;
         if (errno != EINPROGRESS) return errno;
         pollfd p{fd_, POLLOUT, 0};
@@ -116,6 +118,7 @@ class Sender {
     int error = 0;
 
   private:
+    std::string address_;
     int fd_;
 };
 
@@ -136,7 +139,8 @@ std::string ShaOfFileSlice(const std::vector<uint8_t>& data, std::size_t offset,
 }
 
 TEST_F(PrintPort, JobsSentWithNetcatAndSocatAreRecordedExactly) {
-    PrinterSim sim({{"p1", kAddress, {}}}, Ports());
+    const std::string address = "127.0.77.30";
+    PrinterSim sim({{"p1", address, {}}}, Ports());
     ASSERT_TRUE(sim.Ready()) << sim.Error();
     const std::string header = kUel + "@PJL COMMENT TREATASCHARACTER\n@PJL JOB OWNER=\"ann\"\n" +
                                "@PJL SET COPIES=1\n@PJL ENTER LANGUAGE=KRM\n";
@@ -146,9 +150,9 @@ TEST_F(PrintPort, JobsSentWithNetcatAndSocatAreRecordedExactly) {
         std::vector<std::string> command;
         std::size_t copies;
     };
-    const std::string target = std::string(kAddress) + ":" + std::to_string(kPrintPort);
+    const std::string target = std::string(address) + ":" + std::to_string(kPrintPort);
     const std::vector<Case> cases{
-        {"one copy with nc", {"nc", "-N", kAddress, std::to_string(kPrintPort)}, 1},
+        {"one copy with nc", {"nc", "-N", address, std::to_string(kPrintPort)}, 1},
         {"three collated copies with socat", {"socat", "-u", "STDIN", "TCP:" + target}, 3},
     };
     for (const auto& c : cases) {
@@ -165,7 +169,7 @@ TEST_F(PrintPort, JobsSentWithNetcatAndSocatAreRecordedExactly) {
         const auto recorded = sim.Job(sim.JobNumbers().back());
         ASSERT_TRUE(recorded);
         EXPECT_EQ(recorded->printer, "p1");
-        EXPECT_EQ(recorded->address, kAddress);
+        EXPECT_EQ(recorded->address, address);
         EXPECT_EQ(Text(recorded->data), job);
         EXPECT_TRUE(recorded->uelAtStart);
         EXPECT_EQ(recorded->pjl, (std::vector<std::string>{
@@ -190,10 +194,11 @@ TEST_F(PrintPort, JobsSentWithNetcatAndSocatAreRecordedExactly) {
 }
 
 TEST_F(PrintPort, PrinterThatDoesNotReadBlocksTheSenderUntilItReadsAgain) {
-    PrinterSim sim({{"p1", kAddress, {{"print", "no-read"}, {"receive-buffer", "4096"}}}}, Ports());
+    const std::string address = "127.0.77.31";
+    PrinterSim sim({{"p1", address, {{"print", "no-read"}, {"receive-buffer", "4096"}}}}, Ports());
     ASSERT_TRUE(sim.Ready()) << sim.Error();
     const std::vector<uint8_t> data = PseudoRandomBytes(8 << 20, 3);
-    Sender sender;
+    Sender sender(address);
     sender.SmallSendBuffer();
     ASSERT_EQ(sender.Connect(), 0);
     std::size_t offset = sender.Write(data, 0, 1000);
@@ -214,11 +219,12 @@ TEST_F(PrintPort, PrinterThatDoesNotReadBlocksTheSenderUntilItReadsAgain) {
 }
 
 TEST_F(PrintPort, StallAfterHoldsTheRestUntilReleased) {
-    PrinterSim sim({{"p1", kAddress, {{"stall-after", "1000"}, {"receive-buffer", "4096"}}}},
+    const std::string address = "127.0.77.32";
+    PrinterSim sim({{"p1", address, {{"stall-after", "1000"}, {"receive-buffer", "4096"}}}},
                    Ports());
     ASSERT_TRUE(sim.Ready()) << sim.Error();
     const std::vector<uint8_t> data = PseudoRandomBytes(4 << 20, 4);
-    Sender sender;
+    Sender sender(address);
     sender.SmallSendBuffer();
     ASSERT_EQ(sender.Connect(), 0);
     std::size_t offset = sender.Write(data, 0, 1000);
@@ -233,10 +239,11 @@ TEST_F(PrintPort, StallAfterHoldsTheRestUntilReleased) {
 }
 
 TEST_F(PrintPort, ResetAfterCutsTheConnectionAtThatByte) {
-    PrinterSim sim({{"p1", kAddress, {{"reset-after", "5000"}}}}, Ports());
+    const std::string address = "127.0.77.33";
+    PrinterSim sim({{"p1", address, {{"reset-after", "5000"}}}}, Ports());
     ASSERT_TRUE(sim.Ready()) << sim.Error();
     const std::vector<uint8_t> data = PseudoRandomBytes(4 << 20, 5);
-    Sender sender;
+    Sender sender(address);
     ASSERT_EQ(sender.Connect(), 0);
     const std::size_t offset = sender.Write(data, 0);
     EXPECT_LT(offset, data.size());
@@ -249,24 +256,26 @@ TEST_F(PrintPort, ResetAfterCutsTheConnectionAtThatByte) {
 }
 
 TEST_F(PrintPort, RefusedConnectionsComeBackWhenAcceptedAgain) {
-    PrinterSim sim({{"p1", kAddress, {{"print", "refuse"}}}}, Ports());
+    const std::string address = "127.0.77.34";
+    PrinterSim sim({{"p1", address, {{"print", "refuse"}}}}, Ports());
     ASSERT_TRUE(sim.Ready()) << sim.Error();
-    EXPECT_EQ(Sender().Connect(), ECONNREFUSED);
+    EXPECT_EQ(Sender(address).Connect(), ECONNREFUSED);
     ASSERT_TRUE(sim.Set("p1", "print", "accept"));
-    EXPECT_EQ(Sender().Connect(), 0);
+    EXPECT_EQ(Sender(address).Connect(), 0);
     ASSERT_TRUE(sim.Set("p1", "print", "refuse"));
-    EXPECT_EQ(Sender().Connect(), ECONNREFUSED);
+    EXPECT_EQ(Sender(address).Connect(), ECONNREFUSED);
 }
 
 TEST_F(PrintPort, SenderMustDrainTheReplyOrItsCloseResetsTheJob) {
+    const std::string address = "127.0.77.35";
     const std::string reply = "@PJL USTATUS DEVICE\r\nCODE=10001\r\n\f";
-    PrinterSim sim(
-        {{"p1", kAddress, {{"reply", "@PJL USTATUS DEVICE\\r\\nCODE=10001\\r\\n\\x0c"}}}}, Ports());
+    PrinterSim sim({{"p1", address, {{"reply", "@PJL USTATUS DEVICE\\r\\nCODE=10001\\r\\n\\x0c"}}}},
+                   Ports());
     ASSERT_TRUE(sim.Ready()) << sim.Error();
     const std::vector<uint8_t> job = Bytes(kUel + "@PJL ENTER LANGUAGE=PDF\n%PDF-1.4\n" + kUel);
 
     // Closing with the reply unread makes the kernel reset the connection.
-    Sender careless;
+    Sender careless(address);
     ASSERT_EQ(careless.Connect(), 0);
     ASSERT_TRUE(careless.WaitReadable());
     ASSERT_EQ(careless.Write(job, 0), job.size());
@@ -274,7 +283,7 @@ TEST_F(PrintPort, SenderMustDrainTheReplyOrItsCloseResetsTheJob) {
     ASSERT_TRUE(sim.WaitForJobs(1));
     EXPECT_EQ(sim.Job(1)->end, "reset");
 
-    Sender careful;
+    Sender careful(address);
     ASSERT_EQ(careful.Connect(), 0);
     ASSERT_EQ(careful.Write(job, 0), job.size());
     careful.ShutdownWrite();
@@ -288,10 +297,11 @@ TEST_F(PrintPort, SenderMustDrainTheReplyOrItsCloseResetsTheJob) {
 }
 
 TEST_F(PrintPort, SlowReaderStillTakesEveryByte) {
-    PrinterSim sim({{"p1", kAddress, {{"read-rate", "400000"}}}}, Ports());
+    const std::string address = "127.0.77.36";
+    PrinterSim sim({{"p1", address, {{"read-rate", "400000"}}}}, Ports());
     ASSERT_TRUE(sim.Ready()) << sim.Error();
     const std::vector<uint8_t> data = PseudoRandomBytes(200000, 6);
-    Sender sender;
+    Sender sender(address);
     ASSERT_EQ(sender.Connect(), 0);
     ASSERT_EQ(sender.Write(data, 0), data.size());
     sender.Close();
@@ -300,10 +310,11 @@ TEST_F(PrintPort, SlowReaderStillTakesEveryByte) {
 }
 
 TEST_F(PrintPort, StopWritesTheJobsStillOpen) {
-    PrinterSim sim({{"p1", kAddress, {}}}, Ports());
+    const std::string address = "127.0.77.37";
+    PrinterSim sim({{"p1", address, {}}}, Ports());
     ASSERT_TRUE(sim.Ready()) << sim.Error();
     const std::vector<uint8_t> part = Bytes(kUel + "@PJL ENTER LANGUAGE=PDF\n%PDF-1.4 half");
-    Sender sender;
+    Sender sender(address);
     ASSERT_EQ(sender.Connect(), 0);
     ASSERT_EQ(sender.Write(part, 0), part.size());
     // Only once the printer holds every byte is the stop a fair test of what it writes.
@@ -320,10 +331,11 @@ TEST_F(PrintPort, StopWritesTheJobsStillOpen) {
 }
 
 TEST_F(PrintPort, EachPrinterKeepsItsOwnJobs) {
-    PrinterSim sim({{"left", "127.0.77.4", {}}, {"right", kAddress, {}}}, Ports());
+    const std::string address = "127.0.77.38";
+    PrinterSim sim({{"left", "127.0.77.39", {}}, {"right", address, {}}}, Ports());
     ASSERT_TRUE(sim.Ready()) << sim.Error();
     for (int i = 0; i < 2; ++i) {
-        Sender sender;
+        Sender sender(address);
         ASSERT_EQ(sender.Connect(), 0);
         const auto data = Bytes("job " + std::to_string(i));
         ASSERT_EQ(sender.Write(data, 0), data.size());

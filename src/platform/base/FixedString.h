@@ -5,10 +5,13 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/base/Utf8.h"
+
 namespace pdv {
 
 // A fixed-width text field of the program's records: N bytes, always NUL-terminated, cut at
-// N - 1 bytes. Records holding it stay trivially copyable, so they are copied whole.
+// N - 1 bytes (never inside a UTF-8 character). Records holding it stay trivially copyable, so
+// they are copied whole.
 template <std::size_t N>
 class FixedString {
     static_assert(N >= 1);
@@ -23,7 +26,7 @@ public:
     }
 
     void Assign(std::string_view text) {
-        const std::size_t n = text.size() < N - 1 ? text.size() : N - 1;
+        const std::size_t n = CutUtf8(text, N - 1).size();
         if (n) std::memmove(bytes_.data(), text.data(), n);
         std::memset(bytes_.data() + n, 0, N - n);
     }

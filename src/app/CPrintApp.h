@@ -1,0 +1,63 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/FileList.h"
+#include "app/ModelProfiles.h"
+#include "app/PersistentSettings.h"
+#include "app/PrintSettings.h"
+#include "platform/store/SettingsStore.h"
+#include "platform/sys/InstanceLock.h"
+
+namespace pdv {
+
+// The application object: it does the whole run in its start-up routine and then ends.
+class CPrintApp {
+public:
+    CPrintApp();
+    ~CPrintApp();
+
+    // The start-up routine, with the command line's file names. Returns false in every case: the
+    // process ends when it returns.
+    bool InitInstance(const std::vector<std::string>& arguments);
+    // Opens the help page beside the program (its own name with ".html") in the desktop's viewer.
+    void WinHelp();
+
+    // 0 when the run did its work, 1 when it ended on an error box or took no file.
+    int ExitCode() const { return exitCode_; }
+
+    PrintSettings Settings;
+    FileList Files{};
+    std::vector<ModelProfile> Models;
+    FileCheckTexts Texts;
+    std::string AppTitle;
+    // Read by every progress window, written by the result window's check box.
+    std::atomic<int32_t> LiveProgressAutoClose{0};
+
+    // Tests give the country code instead of the user's locale.
+    void SetCountryCode(int code) { countryCode_ = code; }
+    PersistentSettings* Profile() { return profile_.get(); }
+
+private:
+    bool StartUp(const std::vector<std::string>& arguments);
+    void ShowSetupFailure();
+    void ShowSecondInstanceNotice();
+    void ReadIdentity();
+    void RemoveUnsupportedPrinters();
+    void ReportWhatWasTaken() const;
+
+    InstanceLock lock_;
+    std::unique_ptr<SettingsStore> store_;
+    std::unique_ptr<PersistentSettings> profile_;
+    int countryCode_ = -1;
+    int exitCode_ = 1;
+};
+
+// The active application object, for the windows that reach it; null outside a run.
+CPrintApp* CurrentApp();
+
+}  // namespace pdv

@@ -1,0 +1,58 @@
+#include "app/IniFile.h"
+
+#include <mutex>
+
+#include "platform/store/IniReader.h"
+#include "platform/sys/Folders.h"
+
+namespace pdv {
+namespace {
+
+std::mutex folderMutex;
+std::string installFolderOverride;
+
+}  // namespace
+
+std::string InstallFolder() {
+    {
+        std::lock_guard lock(folderMutex);
+        if (!installFolderOverride.empty()) return installFolderOverride;
+    }
+    const std::string program = ProgramPath();
+    // Without our own path the name is looked for relative to the current folder.
+    const size_t slash = program.rfind('/');
+    return slash == std::string::npos ? std::string(".") : program.substr(0, slash);
+}
+
+void SetInstallFolder(std::string folder) {
+    std::lock_guard lock(folderMutex);
+    installFolderOverride = std::move(folder);
+}
+
+std::string InstallPath(std::string_view name) { return InstallFolder() + "/" + std::string(name); }
+
+int IniFile::SetFileBesideProgram(std::string_view name) {
+    FilePath = InstallPath(name);
+    return 1;
+}
+
+int IniFile::IsPresent() const { return IniFileIsPresent(FilePath) ? 1 : 0; }
+
+int IniFile::GetString(std::string& out, std::size_t size, std::string_view key,
+                       std::string_view section) {
+    Select(section);
+    out = IniReadString(FilePath, Section, key, size);
+    // "\n" as two characters is a line break; CR LF keeps the length the same.
+    for (size_t at = out.find("\\n"); at != std::string::npos; at = out.find("\\n", at + 2)) {
+        out[at] = '\r';
+        out[at + 1] = '\n';
+    }
+    return out.empty() ? 0 : 1;
+}
+
+int IniFile::GetInt(std::string_view key, std::string_view section) {
+    Select(section);
+    return IniReadInt(FilePath, Section, key);
+}
+
+}  // namespace pdv

@@ -1,0 +1,16 @@
+#include "app/MessageTable.h"
+
+#include "app/IniFile.h"
+
+namespace pdv {
+
+std::string MessageTable::Text(std::string_view key, std::size_t size) const {
+    IniFile file(path_, "Message");
+    std::string text;
+    file.GetString(text, size, key);
+    return text;
+}
+
+bool MessageTable::IsPresent() const { return IniFile(path_, "Message").IsPresent() == 1; }
+
+}  // namespace pdv

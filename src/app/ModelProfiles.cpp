@@ -1,0 +1,242 @@
+#include "app/ModelProfiles.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+#include "app/IniFile.h"
+#include "app/MessageTable.h"
+
+namespace pdv {
+namespace {
+
+std::string Key(int n, std::string_view name) { return std::to_string(n) + std::string(name); }
+std::string Key(int n, std::string_view name, int m) { return Key(n, name) + std::to_string(m); }
+
+bool SameAsciiNoCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+               return lower(x) == lower(y);
+           });
+}
+
+uint16_t Count(int value, int most = 0xFFFF) { return static_cast<uint16_t>(std::clamp(value, 0, most)); }
+
+uint16_t OptionBit(std::string_view name) {
+    static constexpr std::pair<std::string_view, uint16_t> kNames[] = {
+        {"Parallel", kOptParallel}, {"USB", kOptUsb},       {"Network", kOptNetwork},
+        {"MEM128", kOptMem128},     {"MEM256", kOptMem256}, {"FSIZE", kOptFileSize},
+        {"HDD", kOptHardDisk}};
+    for (const auto& [word, bit] : kNames)
+        if (word == name) return bit;
+    return 0;
+}
+
+uint16_t TypeCode(std::string_view name) {
+    static constexpr std::pair<std::string_view, uint16_t> kNames[] = {
+        {"KRM", kTypeKrm}, {"TIF", kTypeTif}, {"PDF", kTypePdf}, {"JPG", kTypeJpg}};
+    for (const auto& [word, code] : kNames)
+        if (word == name) return code;
+    return kTypeOther;
+}
+
+// A signature is written as the decimal value of up to four bytes; values of four bytes may
+// exceed the signed range, so they are read as an unsigned 32-bit number.
+uint32_t SignatureValue(IniFile& model, const std::string& key) {
+    std::string text;
+    model.GetString(text, 32, key);
+    return static_cast<uint32_t>(std::strtoull(text.c_str(), nullptr, 10));
+}
+
+class ModelReader {
+public:
+    ModelReader(IniFile& model, const MessageTable& messages) : model_(model), messages_(messages) {}
+
+    std::string MessageText(const std::string& keyOfKey, std::size_t size) {
+        std::string messageKey;
+        model_.GetString(messageKey, 256, keyOfKey);
+        return messages_.Text(messageKey, size);
+    }
+
+    FileTypeRule ReadFileType(int t) {
+        FileTypeRule rule{};
+        rule.Name = MessageText(Key(t, "File Name"), 32);
+        rule.ExtCount = static_cast<uint8_t>(Count(model_.GetInt(Key(t, "File ExtNum")), kMaxExtensions));
+        for (int e = 0; e < rule.ExtCount; ++e) model_.GetString(rule.Extensions[e], Key(t, "File Ext", e + 1));
+        if (rule.ExtCount >= 1) {
+            model_.GetString(rule.Lang, Key(t, "Lang"));
+            rule.FilterCount = static_cast<uint8_t>(Count(model_.GetInt(Key(t, "FillterNum")), kMaxFilters));
+            for (int n = 0; n < rule.FilterCount; ++n) {
+                const int length = Count(model_.GetInt(Key(t, "FillterLen", n + 1)), 4);
+                rule.FilterLength[n] = static_cast<uint8_t>(length);
+                if (length == 0) continue;
+                const uint32_t value = SignatureValue(model_, Key(t, "Fillter", n + 1));
+                for (int b = 0; b < length; ++b)
+                    rule.Filter[n][b] = static_cast<uint8_t>(value >> (8 * (length - 1 - b)));
+            }
+            const int options = model_.GetInt(Key(t, "OptionNum"));
+            for (int o = 1; o <= options && o <= 0xFFFF; ++o) {
+                std::string name;
+                model_.GetString(name, 256, Key(t, "Option", o));
+                rule.OptionBits |= OptionBit(name);
+            }
+            std::string code;
+            model_.GetString(code, 256, Key(t, "FileType"));
+            rule.FileTypeCode = TypeCode(code);
+        }
+        std::string errorPrint;
+        model_.GetString(errorPrint, 256, Key(t, "ErrorPrint"));
+        rule.ErrorPrint = SameAsciiNoCase(errorPrint, "ON")    ? kErrorPrintOn
+                          : SameAsciiNoCase(errorPrint, "OFF") ? kErrorPrintOff
+                                                               : kErrorPrintUnset;
+        return rule;
+    }
+
+    // A paper-like table; with defaultWhenEmpty, a count of 0 gives one IDS_DEFAULT entry.
+    std::vector<OptionEntry> ReadOptions(std::string_view what, bool defaultWhenEmpty) {
+        std::vector<OptionEntry> table;
+        const int count = Count(model_.GetInt(std::string(what) + "Num"));
+        if (count == 0 && defaultWhenEmpty) {
+            OptionEntry entry{};
+            entry.Name = messages_.Text("IDS_DEFAULT", 32);
+            table.push_back(entry);
+        }
+        for (int i = 1; i <= count; ++i) {
+            OptionEntry entry{};
+            entry.Name = MessageText(Key(i, std::string(what) + "Name"), 32);
+            model_.GetString(entry.Command, Key(i, std::string(what) + "Cmd"));
+            table.push_back(entry);
+        }
+        return table;
+    }
+
+private:
+    IniFile& model_;
+    const MessageTable& messages_;
+};
+
+}  // namespace
+
+int LoadModelProfiles(std::vector<ModelProfile>& models, int32_t& deptCodeEnabled,
+                      FileCheckTexts& texts) {
+    models.clear();
+    deptCodeEnabled = 0;
+    IniFile setup;
+    setup.SetFileBesideProgram(kSetupIni);
+    std::string language;
+    setup.GetString(language, 260, "Language", "Main");
+    const MessageTable messages(InstallPath(language));
+    if (language.empty() || !messages.IsPresent()) return 0;
+
+    const int modelNum = setup.GetInt("Model Num", "SUPPORT MODEL");
+    if (modelNum <= 0) return 0;
+    std::vector<ModelProfile> loaded(static_cast<size_t>(std::min(modelNum, 0xFFFF)));
+    std::vector<std::string> files;
+    for (size_t m = 0; m < loaded.size(); ++m) {
+        std::string name;
+        setup.GetString(name, 260, "Model" + std::to_string(m + 1), "SUPPORT MODEL");
+        IniFile model;
+        model.SetFileBesideProgram(name);
+        if (name.empty() || !model.IsPresent()) return 0;
+        model.GetString(loaded[m].MachineName, "Machine", "Main");
+        files.push_back(model.FilePath);
+    }
+    for (size_t m = 0; m < loaded.size(); ++m) {
+        ModelProfile& profile = loaded[m];
+        IniFile model(files[m], "Main");
+        model.GetString(profile.Version, "Version");
+        std::string deptCode;
+        model.GetString(deptCode, 256, "Department Code");
+        if (deptCode == "TRUE") deptCodeEnabled = 1;
+        model.Section = profile.MachineName.view();
+        const int sizeLimit = model.GetInt("File Size");
+        profile.FileSizeLimit = sizeLimit <= 0 ? 1 : Count(sizeLimit);
+        ModelReader reader(model, messages);
+        const int types = Count(model.GetInt("Support file"));
+        if (types >= 2)
+            for (int t = 1; t <= types; ++t) profile.FileTypes.push_back(reader.ReadFileType(t));
+        profile.Papers = reader.ReadOptions("Paper", true);
+        profile.Media = reader.ReadOptions("Media", true);
+        profile.Trays = reader.ReadOptions("Tray", false);
+        profile.Bindings = reader.ReadOptions("Binding", false);
+        const int ports = Count(model.GetInt("PortNum"));
+        for (int i = 1; i <= ports; ++i) {
+            FixedString<16> port;
+            model.GetString(port, Key(i, "PortName"));
+            profile.Ports.push_back(port);
+        }
+    }
+    texts.NotSupport = messages.Text("IDS_NOT_SUPPORT");
+    texts.FileNameLong = messages.Text("IDS_FILE_NAME_LONG");
+    texts.FileOver = messages.Text("IDS_FILE_OVER");
+    if (texts.NotSupport.empty() || texts.FileNameLong.empty() || texts.FileOver.empty()) return 0;
+    models = std::move(loaded);
+    return 1;
+}
+
+const ModelProfile* FindModel(const std::vector<ModelProfile>& models, const PrinterEntry& printer) {
+    if (printer.ModelIndex < models.size() &&
+        models[printer.ModelIndex].MachineName == printer.ModelName)
+        return &models[printer.ModelIndex];
+    for (const ModelProfile& model : models)
+        if (model.MachineName == printer.ModelName) return &model;
+    return nullptr;
+}
+
+namespace {
+
+void MergeModel(std::vector<FileTypeRule>& table, const ModelProfile& model) {
+    for (const FileTypeRule& incoming : model.FileTypes) {
+        auto same = std::find_if(table.begin(), table.end(),
+                                 [&](const FileTypeRule& r) { return r.Name == incoming.Name; });
+        if (same == table.end()) {
+            table.push_back(incoming);
+        } else if (incoming.ExtCount > same->ExtCount) {
+            *same = incoming;
+        }
+    }
+    std::stable_partition(table.begin(), table.end(),
+                          [](const FileTypeRule& r) { return !r.Lang.empty(); });
+}
+
+}  // namespace
+
+void BuildActiveFileTypes(PrintSettings& s) {
+    if (!s.Models || s.Models->empty()) return;
+    const std::vector<ModelProfile>& models = *s.Models;
+    if (s.PrinterNum == 1) {
+        if (const ModelProfile* model = FindModel(models, s.Printers[0]))
+            s.ActiveFileTypes = model->FileTypes;
+        return;
+    }
+    std::vector<const ModelProfile*> collected;
+    for (int i = 0; i < s.PrinterNum && i < kMaxPrinters; ++i) {
+        const PrinterEntry& printer = s.Printers[i];
+        const bool seen = std::any_of(collected.begin(), collected.end(), [&](const ModelProfile* m) {
+            return m->MachineName == printer.ModelName;
+        });
+        if (seen) continue;
+        if (const ModelProfile* model = FindModel(models, printer)) collected.push_back(model);
+    }
+    if (collected.empty()) {
+        s.ActiveFileTypes = models.front().FileTypes;
+        return;
+    }
+    s.ActiveFileTypes = collected.front()->FileTypes;
+    for (size_t i = 1; i < collected.size(); ++i) MergeModel(s.ActiveFileTypes, *collected[i]);
+}
+
+int IsSupportedName(const std::vector<FileTypeRule>& activeTypes, std::string_view name) {
+    const size_t slash = name.rfind('/');
+    const std::string_view finalName = slash == std::string_view::npos ? name : name.substr(slash + 1);
+    const size_t dot = finalName.rfind('.');
+    if (dot == std::string_view::npos) return 0;
+    const std::string_view extension = finalName.substr(dot + 1);
+    if (extension.empty()) return 0;  // "name." has no extension either
+    for (const FileTypeRule& rule : activeTypes)
+        for (int e = 0; e < rule.ExtCount && e < kMaxExtensions; ++e)
+            if (SameAsciiNoCase(rule.Extensions[e].view(), extension)) return 1;
+    return 0;
+}
+
+}  // namespace pdv

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/ModelProfile.h"
+#include "app/PrintSettings.h"
+
+namespace pdv {
+
+// Texts of the language file the command-line and file-list checks show.
+struct FileCheckTexts {
+    std::string NotSupport;    // IDS_NOT_SUPPORT
+    std::string FileNameLong;  // IDS_FILE_NAME_LONG
+    std::string FileOver;      // IDS_FILE_OVER
+};
+
+// Reads the model files the setup file lists, in its order. 1 on success; 0 (with models left
+// empty) when the language file or a model file is missing, no model is listed, or one of the
+// texts is missing.
+int LoadModelProfiles(std::vector<ModelProfile>& models, int32_t& deptCodeEnabled,
+                      FileCheckTexts& texts);
+
+// The model of a printer: the one at its ModelIndex when the names agree, else the first of its
+// name; nullptr when no model has its name.
+const ModelProfile* FindModel(const std::vector<ModelProfile>& models, const PrinterEntry& printer);
+
+// Fills s.ActiveFileTypes with the merged file types of the configured printers' models.
+void BuildActiveFileTypes(PrintSettings& s);
+
+// 1 when the name's extension is one of the active file types' extensions (ASCII case ignored).
+int IsSupportedName(const std::vector<FileTypeRule>& activeTypes, std::string_view name);
+
+}  // namespace pdv

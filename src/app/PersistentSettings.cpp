@@ -1,0 +1,329 @@
+#include "app/PersistentSettings.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "app/IniFile.h"
+#include "app/MessageTable.h"
+#include "platform/store/IniReader.h"
+#include "platform/sys/FileNames.h"
+#include "platform/sys/Folders.h"
+#include "platform/sys/Keyring.h"
+
+namespace pdv {
+namespace {
+
+constexpr std::string_view kProgramKey = "PDV";
+constexpr int kDefaultDeptCodeLimit = 8;
+
+bool IsLetterCountry(int code) {
+    return (code >= 0 && code <= 2) || (code >= 50 && code <= 59) || (code >= 500 && code <= 599);
+}
+
+std::string PrinterSection(int i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "Printer%02d", i);
+    return name;
+}
+
+std::string AddressSection(int i) {
+    char name[24];
+    std::snprintf(name, sizeof name, "AddAddress%02d", i);
+    return name;
+}
+
+int DeptCodeLimit(const std::string& languageFile) {
+    const int limit = IniReadInt(languageFile, "DeptCode", "LimitText");
+    return limit >= 1 && limit <= kMaxDeptCodeLength ? limit : kDefaultDeptCodeLimit;
+}
+
+}  // namespace
+
+PersistentSettings::PersistentSettings(SettingsStore& store, std::string company, int countryCode,
+                                       uint32_t passwordKey)
+    : store_(store),
+      company_(std::move(company)),
+      countryCode_(countryCode),
+      passwordKey_(passwordKey) {}
+
+std::string PersistentSettings::ProfilePath(const std::string& company) {
+    return ConfigFolder() + "/" + EscapeFileName(company) + "/" + std::string(kProgramKey) + ".conf";
+}
+
+std::string PersistentSettings::KeyPath(std::string_view section) const {
+    std::string path(kProgramKey);
+    if (!section.empty()) path += "\\" + std::string(section);
+    return path;
+}
+
+bool PersistentSettings::ReadBool(std::string_view section, std::string_view name,
+                                  bool fallback) const {
+    const auto text = store_.GetText(KeyPath(section), name);
+    return text ? *text == "TRUE" : fallback;
+}
+
+void PersistentSettings::WriteBool(std::string_view section, std::string_view name,
+                                   int32_t value) {
+    store_.SetText(KeyPath(section), name, value == 1 ? "TRUE" : "FALSE");
+}
+
+std::string PersistentSettings::ReadText(std::string_view section, std::string_view name) const {
+    return store_.GetText(KeyPath(section), name).value_or("");
+}
+
+uint32_t PersistentSettings::ReadNumber(std::string_view section, std::string_view name,
+                                        uint32_t fallback) const {
+    return store_.GetNumber(KeyPath(section), name).value_or(fallback);
+}
+
+int PersistentSettings::LoadSettings(PrintSettings& s, int32_t& liveProgressAutoClose) {
+    IniFile setup;
+    setup.SetFileBesideProgram(kSetupIni);
+    std::string language;
+    setup.GetString(language, 260, "Language", "Main");
+    const std::string languagePath = InstallPath(language);
+    if (language.empty() || !IniFileIsPresent(languagePath)) return 0;
+    s.LanguageFile = language;
+    const MessageTable messages(languagePath);
+    s.Models = nullptr;
+
+    s.PrinterNum = static_cast<uint16_t>(std::min<uint32_t>(ReadNumber("", "PrinterNum", 0), 8));
+    s.Copies = static_cast<uint16_t>(ReadNumber("", "Copies", 1));
+    s.Collate = ReadBool("", "Collate", false);
+    s.CopyMode = ReadBool("", "CopyMode", false);
+    // An empty choice takes the default text at once and keeps it in the profile.
+    auto choice = [&](FixedString<32>& field, std::string_view name, std::string_view defaultKey) {
+        field = ReadText("", name);
+        if (!field.empty()) return;
+        field = messages.Text(defaultKey, field.capacity());
+        store_.SetText(KeyPath(""), name, field.view());
+    };
+    choice(s.PaperSize, "Paper Size",
+           IsLetterCountry(countryCode_) ? "IDS_PAPER_LETTER" : "IDS_PAPER_A4");
+    choice(s.PaperSource, "Paper Source", "IDS_AUTO_SEL");
+    choice(s.MediaType, "Media Type", "IDS_DEFAULT");
+    s.Duplex = static_cast<uint16_t>(ReadNumber("", "Duplex", 0));
+    LoadPassword(s);
+    s.UseIpOption = ReadBool("", "Use IP Option", false);
+    s.ProgressAutoClose = ReadBool("", "ProgressAutoClose", true);
+    liveProgressAutoClose = s.ProgressAutoClose;
+    s.TimeOut = static_cast<uint16_t>(ReadNumber("", "Time Out", 3));
+    const uint32_t addressNum = std::min<uint32_t>(ReadNumber("", "AddressNum", 0), 0xFFFF);
+    s.ShowDialog = ReadBool("", "ShowDialog", true);
+    s.EditCopies = ReadBool("", "EditCopies", false);
+    const std::string deptCode = ReadText("", "DepCode");
+    s.DeptCode = static_cast<int>(deptCode.size()) <= DeptCodeLimit(languagePath) ? deptCode : "";
+
+    for (int i = 0; i < s.PrinterNum; ++i) {
+        const std::string section = PrinterSection(i);
+        PrinterEntry& p = s.Printers[i];
+        p = PrinterEntry{};
+        p.ModelName = ReadText(section, "Model Name");
+        p.Location = ReadText(section, "Location");
+        p.KindPort = static_cast<uint16_t>(ReadNumber(section, "KindPort", kKindUnknown));
+        if (p.IsNetwork()) {
+            const std::string address = ReadText(section, "IP address");
+            p.Port = address;
+            ParseDottedAddress(address, p.IpAddress);
+        } else {
+            p.Port = ReadText(section, "Port");
+            // Stored the other way round from their names; profiles rely on it.
+            p.DriverName = ReadText(section, "Print Name");
+            p.PrinterName = ReadText(section, "Driver Name");
+        }
+        p.OutPut = ReadBool(section, "OutPut", false);
+        const uint32_t copies = ReadNumber(section, "PrnCopies", 1);
+        p.PrnCopies = static_cast<uint16_t>(copies > kMaxPrinterCopies ? 1 : copies);
+    }
+
+    s.Addresses.assign(addressNum, AddressRange{});
+    for (uint32_t i = 0; i < addressNum; ++i) {
+        const std::string section = AddressSection(static_cast<int>(i));
+        AddressRange& r = s.Addresses[i];
+        ParseDottedAddress(ReadText(section, "Start Address"), r.StartAddress);
+        ParseDottedAddress(ReadText(section, "End Address"), r.EndAddress);
+        r.UseEndAddress = ReadBool(section, "Use End Address", false);
+    }
+    s.AddressTotal = CountAddresses(s.Addresses);
+    store_.Commit();  // the defaults written back above
+    return 1;
+}
+
+void PersistentSettings::LoadPassword(PrintSettings& s) const {
+    std::string password;
+    if (auto secret = Keyring::Lookup(company_)) {
+        password = std::move(*secret);
+    } else if (auto stored = store_.GetBinary(KeyPath(""), "EncPassword")) {
+        password = UnscramblePassword(*stored, passwordKey_);
+    }
+    s.Password = password;
+    s.PasswordSet = s.Password.empty() ? 0 : 1;
+}
+
+void PersistentSettings::StagePassword(const PrintSettings& s) {
+    const bool keep = s.PasswordSet == 1 && !s.Password.empty();
+    // The keyring holds the secret when one answers; the profile then keeps no copy of it.
+    if (keep && Keyring::Store(company_, s.Password.c_str())) {
+        store_.SetBinary(KeyPath(""), "EncPassword", {});
+        return;
+    }
+    if (!keep) Keyring::Clear(company_);
+    store_.SetBinary(KeyPath(""), "EncPassword",
+                     keep ? ScramblePassword(s.Password.view(), passwordKey_)
+                          : SettingsStore::Binary{});
+}
+
+void PersistentSettings::StagePaperOptions(const PrintSettings& s) {
+    store_.SetText(KeyPath(""), "Paper Size", s.PaperSize.view());
+    store_.SetText(KeyPath(""), "Paper Source", s.PaperSource.view());
+    store_.SetText(KeyPath(""), "Media Type", s.MediaType.view());
+    store_.SetNumber(KeyPath(""), "Duplex", s.Duplex);
+}
+
+bool PersistentSettings::SaveAllSettings(const PrintSettings& s) {
+    const std::string root = KeyPath("");
+    store_.SetNumber(root, "Copies", s.Copies);
+    WriteBool("", "Collate", s.Collate);
+    WriteBool("", "CopyMode", s.CopyMode);
+    StagePaperOptions(s);
+    StagePassword(s);
+    WriteBool("", "Use IP Option", s.UseIpOption);
+    store_.SetNumber(root, "Time Out", s.TimeOut);
+    WriteBool("", "ShowDialog", s.ShowDialog);
+    WriteBool("", "EditCopies", s.EditCopies);
+    if (s.DeptCodeEnabled == 1) store_.SetText(root, "DepCode", s.DeptCode.view());
+    StagePrinterList(s);
+    StageSearchSettings(s);
+    return store_.Commit();
+}
+
+void PersistentSettings::StagePrinterList(const PrintSettings& s) {
+    if (s.PrintersChanged != 1) return;
+    store_.SetNumber(KeyPath(""), "PrinterNum", s.PrinterNum);
+    for (int i = 0; i < s.PrinterNum && i < kMaxPrinters; ++i) {
+        const std::string path = KeyPath(PrinterSection(i));
+        const PrinterEntry& p = s.Printers[i];
+        store_.SetText(path, "Model Name", p.ModelName.view());
+        store_.SetText(path, "Location", p.Location.view());
+        store_.SetNumber(path, "KindPort", p.KindPort);
+        if (p.IsNetwork()) {
+            store_.SetText(path, "IP address", DottedAddress(p.IpAddress));
+        } else {
+            store_.SetText(path, "Print Name", p.DriverName.view());
+            store_.SetText(path, "Driver Name", p.PrinterName.view());
+        }
+        store_.SetText(path, "Port", p.Port.view());
+        store_.SetText(path, "OutPut", p.OutPut == 1 ? "TRUE" : "FALSE");
+        store_.SetNumber(path, "PrnCopies", p.PrnCopies);
+    }
+}
+
+void PersistentSettings::StageSearchSettings(const PrintSettings& s) {
+    if (s.SearchSettingsChanged != 1) return;
+    WriteBool("", "Use IP Option", s.UseIpOption);
+    store_.SetNumber(KeyPath(""), "Time Out", s.TimeOut);
+    store_.SetNumber(KeyPath(""), "AddressNum", s.AddressNum());
+    for (size_t i = 0; i < s.Addresses.size(); ++i) {
+        const std::string section = AddressSection(static_cast<int>(i));
+        const AddressRange& r = s.Addresses[i];
+        store_.SetText(KeyPath(section), "Start Address", DottedAddress(r.StartAddress));
+        store_.SetText(KeyPath(section), "End Address", DottedAddress(r.EndAddress));
+        WriteBool(section, "Use End Address", r.UseEndAddress);
+    }
+}
+
+bool PersistentSettings::SavePrinterList(const PrintSettings& s) {
+    StagePrinterList(s);
+    return store_.Commit();
+}
+
+bool PersistentSettings::SaveSearchSettings(const PrintSettings& s) {
+    StageSearchSettings(s);
+    return store_.Commit();
+}
+
+bool PersistentSettings::SavePaperOptions(const PrintSettings& s) {
+    StagePaperOptions(s);
+    return store_.Commit();
+}
+
+bool PersistentSettings::SaveProgressAutoClose(int32_t flag) {
+    WriteBool("", "ProgressAutoClose", flag);
+    return store_.Commit();
+}
+
+int32_t PersistentSettings::ReadWindowValue(std::string_view section, std::string_view name,
+                                            int32_t fallback) const {
+    return static_cast<int32_t>(ReadNumber(section, name, static_cast<uint32_t>(fallback)));
+}
+
+bool PersistentSettings::WriteWindowValues(
+    std::string_view section, const std::vector<std::pair<std::string, int32_t>>& values) {
+    for (const auto& [name, value] : values)
+        store_.SetNumber(KeyPath(section), name, static_cast<uint32_t>(value));
+    return store_.Commit();
+}
+
+std::vector<uint8_t> PersistentSettings::ScramblePassword(std::string_view password,
+                                                          uint32_t key) {
+    std::vector<uint8_t> out;
+    for (size_t i = 0; i < password.size(); ++i) {
+        const uint8_t keyByte = static_cast<uint8_t>(key >> (8 * (3 - i % 4)));
+        out.push_back(static_cast<uint8_t>(password[i]) ^ keyByte);
+    }
+    out.push_back(0);  // the terminator, not scrambled
+    return out;
+}
+
+std::string PersistentSettings::UnscramblePassword(const std::vector<uint8_t>& stored,
+                                                   uint32_t key) {
+    // The writer's terminator is the last byte; a scrambled byte may itself be zero, so the
+    // stored length, not the first zero, ends the password.
+    std::string out;
+    const size_t length = !stored.empty() && stored.back() == 0 ? stored.size() - 1 : stored.size();
+    for (size_t i = 0; i < length; ++i) {
+        const uint8_t keyByte = static_cast<uint8_t>(key >> (8 * (3 - i % 4)));
+        out += static_cast<char>(stored[i] ^ keyByte);
+    }
+    return out;
+}
+
+std::string DottedAddress(const uint8_t address[4]) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%d.%d.%d.%d", address[0], address[1], address[2],
+                  address[3]);
+    return text;
+}
+
+void ParseDottedAddress(std::string_view text, uint8_t address[4]) {
+    uint8_t bytes[4] = {};
+    for (int i = 0; i < 4; ++i) {
+        size_t digits = 0;
+        unsigned value = 0;
+        while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9' && digits < 10)
+            value = value * 10 + static_cast<unsigned>(text[digits++] - '0');
+        const bool last = i == 3;
+        if (digits == 0 || (last ? digits != text.size() : (digits >= text.size() || text[digits] != '.'))) {
+            std::fill(address, address + 4, 0);
+            return;
+        }
+        bytes[i] = static_cast<uint8_t>(value);
+        text.remove_prefix(last ? digits : digits + 1);
+    }
+    std::copy(bytes, bytes + 4, address);
+}
+
+uint16_t CountAddresses(const std::vector<AddressRange>& ranges) {
+    long total = 0;
+    for (const AddressRange& r : ranges) {
+        if (r.UseEndAddress != 1) {
+            ++total;
+            continue;
+        }
+        total += (r.EndAddress[2] * 256 + r.EndAddress[3]) -
+                 (r.StartAddress[2] * 256 + r.StartAddress[3]) + 1;
+    }
+    return static_cast<uint16_t>(std::clamp<long>(total, 0, 0xFFFF));
+}
+
+}  // namespace pdv

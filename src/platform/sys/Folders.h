@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+
+namespace pdv {
+
+// Full path of the running program; empty when it cannot be had.
+std::string ProgramPath();
+
+// The user's folders, by the desktop's conventions: $XDG_DATA_HOME (else ~/.local/share),
+// $XDG_CONFIG_HOME (else ~/.config), $XDG_RUNTIME_DIR (else the temporary folder).
+std::string AppDataFolder();
+std::string ConfigFolder();
+std::string RuntimeFolder();
+
+// The final target of a symbolic link (our shortcuts), or empty when path is not a link or the
+// target cannot be resolved.
+std::string ShortcutTarget(const std::string& path);
+
+}  // namespace pdv

@@ -1,0 +1,46 @@
+#include "platform/sys/InstanceLock.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+
+#include "platform/sys/FileNames.h"
+#include "platform/sys/Folders.h"
+
+namespace pdv {
+
+std::string InstanceLock::PathFor(const std::string& name) {
+    std::string file = "pdv-" + EscapeFileName(name);
+    // Names of up to 255 bytes may escape to more than a file name may hold: those are hashed.
+    if (file.size() > 200) {
+        uint64_t hash = 1469598103934665603ull;  // FNV-1a
+        for (unsigned char c : name) hash = (hash ^ c) * 1099511628211ull;
+        char hex[17];
+        std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
+        file = file.substr(0, 180) + "-" + hex;
+    }
+    return RuntimeFolder() + "/" + file + ".lock";
+}
+
+InstanceLock::Result InstanceLock::Acquire(const std::string& name) {
+    Release();
+    const std::string path = PathFor(name);
+    fd_ = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd_ < 0) return Result::Failed;
+    if (flock(fd_, LOCK_EX | LOCK_NB) == 0) return Result::Acquired;
+    const bool busy = errno == EWOULDBLOCK;
+    close(fd_);
+    fd_ = -1;
+    return busy ? Result::HeldElsewhere : Result::Failed;
+}
+
+void InstanceLock::Release() {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+}
+
+}  // namespace pdv

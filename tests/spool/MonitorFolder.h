@@ -8,16 +8,22 @@
 
 namespace pdv::test {
 
-// Points the program and the test monitor at a wake-socket folder of this process, made once.
+// Points the program and the test monitor at a wake-socket folder of this process, made on
+// first use and removed when the process ends.
 inline void UseOwnMonitorFolder() {
-    static const std::string folder = [] {
-        char pattern[] = "/tmp/pdv-monitor.XXXXXX";
-        const char* made = mkdtemp(pattern);
-        std::string path = made ? made : "";
-        setenv("PDV_MONITOR_DIR", path.c_str(), 1);
-        return path;
-    }();
-    (void)folder;
+    struct Folder {
+        Folder() {
+            char pattern[] = "/tmp/pdv-monitor.XXXXXX";
+            if (mkdtemp(pattern)) path = pattern;
+            setenv("PDV_MONITOR_DIR", path.c_str(), 1);
+        }
+        ~Folder() {
+            std::error_code ignored;
+            if (!path.empty()) std::filesystem::remove_all(path, ignored);
+        }
+        std::string path;
+    };
+    static const Folder folder;
 }
 
 // A monitor name no other test process uses at the same time.

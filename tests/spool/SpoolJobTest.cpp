@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "delivery/CSpoolJob.h"
+#include "platform/base/FixedString.h"
 #include "platform/spool/FakeSpooler.h"
 
 namespace pdv {
@@ -15,6 +16,7 @@ protected:
     void SetUp() override {
         spooler_.AddQueue({"local", kPort, "", "Acme RV230", "XLM"});
         spooler_.AddQueue({"long", kLongPort, "", "", ""});
+        spooler_.AddQueue({"utf8", kUtf8Port, "", "", ""});
         SetSpoolerFactory([this] { return spooler_.Connect(); });
     }
     void TearDown() override { SetSpoolerFactory(nullptr); }
@@ -36,6 +38,8 @@ protected:
     static constexpr const char* kPort = "usb://Acme/RV230?serial=42";
     static inline const std::string kLongPort =
         "usb://Acme/RV230%20Series%20With%20A%20Long%20Name?serial=0123456789ABCDEF";
+    // A two-byte character straddles the cut, so a record keeps 62 bytes of this one.
+    static inline const std::string kUtf8Port = std::string(62, 'u') + "\xC3\xA9tail";
     FakeSpooler spooler_;
     std::vector<int> notices_;
 };
@@ -113,6 +117,9 @@ TEST_F(SpoolJobTest, OpensOnlyTheQueueOnTheExpectedPort) {
         {"long", kLongPort, 1},
         {"long", kLongPort.substr(0, kMaxPortChars), 1},  // as a record keeps it
         {"long", kLongPort.substr(0, kMaxPortChars - 1), 0},
+        {"utf8", kUtf8Port, 1},
+        {"utf8", std::string(FixedString<kMaxPortChars + 1>(kUtf8Port).view()), 1},
+        {"utf8", kUtf8Port.substr(0, kMaxPortChars), 0},
     };
     for (const auto& c : cases) {
         CSpoolJob job(Recorder());

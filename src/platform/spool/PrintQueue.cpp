@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "platform/base/Utf8.h"
 #include "platform/spool/CupsPrintQueue.h"
 
 namespace pdv {
@@ -40,8 +41,7 @@ void SetSpoolerFactory(SpoolerFactory factory) {
 
 bool PortMatches(std::string_view deviceUri, std::string_view port) {
     if (deviceUri == port) return true;
-    return port.size() == kMaxPortChars && deviceUri.size() > kMaxPortChars &&
-           deviceUri.starts_with(port);
+    return deviceUri.size() > kMaxPortChars && port == CutUtf8(deviceUri, kMaxPortChars);
 }
 
 int PortHasJob(PrintQueue& spooler, std::string_view port) {

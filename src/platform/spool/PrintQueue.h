@@ -55,11 +55,11 @@ std::unique_ptr<PrintQueue> ConnectSpooler();
 void SetSpoolerFactory(SpoolerFactory factory);
 
 // Records keep a port name in at most this many bytes. A longer device URI is kept cut there
-// and must still name its queue.
+// (never inside a UTF-8 character) and must still name its queue.
 inline constexpr std::size_t kMaxPortChars = 63;
 
 // True when the port name a record holds stands for `deviceUri`: the same text, or the URI cut
-// at kMaxPortChars. Case matters.
+// as a record cuts it. Case matters.
 bool PortMatches(std::string_view deviceUri, std::string_view port);
 
 // 1 when any queue whose device URI is `port` (as PortMatches compares them) has a job that has not ended yet.

@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
 
 #include "app/PrinterEntry.h"
 #include "discovery/LocalPrinterStatus.h"
 #include "platform/spool/FakeSpooler.h"
 #include "platform/spool/MonitorSection.h"
+#include "platform/spool/MonitorWake.h"
 #include "spool/MonitorFolder.h"
 #include "test-monitor/TestMonitor.h"
 
@@ -149,6 +155,29 @@ TEST_F(LocalPrinterStatusTest, ConnectsThroughTheSpoolerFactory) {
     SetSpoolerFactory(nullptr);
     EXPECT_EQ(status.Valid, 1);
     EXPECT_EQ(status.Manufacturer.view(), "Acme");
+}
+
+}  // namespace
+}  // namespace pdv
+
+namespace pdv {
+namespace {
+
+TEST(MonitorWakeChannel, FailsWithoutAnAnsweringMonitor) {
+    test::UseOwnMonitorFolder();
+    const std::string path = MonitorWakePath(test::UniqueMonitorName("mute"));
+    EXPECT_FALSE(WakeMonitor(path, "printer", 100));  // nobody listens
+
+    // Listening but never taking the call: the wait ends at its limit.
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::memcpy(addr.sun_path, path.data(), path.size());
+    ASSERT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(listen(fd, 1), 0);
+    EXPECT_FALSE(WakeMonitor(path, "printer", 100));
+    close(fd);
+    unlink(path.c_str());
 }
 
 }  // namespace

@@ -52,17 +52,12 @@ bool WakeMonitor(const std::string& socketPath, std::string_view printerName, in
 
     Descriptor sock(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (sock.get() < 0) return false;
+    // A local socket connects at once or not at all; a monitor too busy to take us is no help.
+    if (connect(sock.get(), reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {
+        return false;
+    }
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    if (connect(sock.get(), reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {
-        if (errno != EINPROGRESS && errno != EAGAIN) return false;
-        int error = 0;
-        socklen_t len = sizeof error;
-        if (!WaitFor(sock.get(), POLLOUT, deadline) ||
-            getsockopt(sock.get(), SOL_SOCKET, SO_ERROR, &error, &len) != 0 || error != 0) {
-            return false;
-        }
-    }
 
     std::size_t sent = 0;
     while (sent < printerName.size()) {

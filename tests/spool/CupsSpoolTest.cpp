@@ -231,3 +231,26 @@ TEST_F(CupsSpoolTest, ListsQueuesAndReadsTheirMonitor) {
 
 }  // namespace
 }  // namespace pdv
+
+namespace pdv {
+namespace {
+
+TEST_F(CupsSpoolTest, AnyFileNameMakesAJob) {
+    const std::string names[] = {
+        "/home/u/report.pdf",
+        "/home/u/" + std::string(300, 'a') + ".pdf",
+        "/home/u/caf\xc3\xa9.pdf",
+        "/home/u/latin1-caf\xe9.pdf",
+        "/home/u/cut-" + std::string(240, 'b') + "\xc3\xa9\xc3\xa9\xc3\xa9.pdf",
+    };
+    for (const auto& name : names) {
+        CSpoolJob job(nullptr);
+        ASSERT_EQ(job.Open("pdvraw", receiver_.Uri()), 1);
+        ASSERT_EQ(job.StartDocument(name), 1);
+        EXPECT_GT(job.JobId(), 0) << name;
+        job.Cancel();
+    }
+}
+
+}  // namespace
+}  // namespace pdv

@@ -49,6 +49,15 @@ struct SimJob {
 // Starts printer-sim with the given printers in a private temporary folder, waits until it
 // answers on its control socket, and stops it (SIGTERM, then SIGKILL after a grace period) on
 // destruction. Every wait has a deadline, so a hung simulator fails a test instead of blocking.
+//
+//     PrinterSim sim({{"office", "127.0.0.2", {{"location", "Room 12"}, {"disks", "3"}}}});
+//     ASSERT_TRUE(sim.Ready()) << sim.Error();
+//     ... send a job to 127.0.0.2:9100 ...
+//     ASSERT_TRUE(sim.WaitForJobs(1, "office"));
+//     EXPECT_EQ(sim.Job(sim.JobNumbers("office")[0])->Payload(), fileBytes);
+//
+// Keys and misbehaviours: tools/printer-sim/README.md. Tests that may run side by side need
+// addresses of their own.
 class PrinterSim {
   public:
     struct Options {

@@ -6,6 +6,7 @@
 #include "app/CommandLineFiles.h"
 #include "app/IniFile.h"
 #include "app/MessageTable.h"
+#include "app/WayOn.h"
 #include "platform/store/IniReader.h"
 #include "platform/sys/Folders.h"
 #include "platform/sys/Identity.h"
@@ -45,7 +46,10 @@ CPrintApp::~CPrintApp() {
 }
 
 bool CPrintApp::InitInstance(const std::vector<std::string>& arguments) {
-    exitCode_ = StartUp(arguments) ? 0 : 1;
+    bool done = StartUp(arguments);
+    // 15 onwards: the way on ends the run.
+    if (done && runParts_) done = RunWayOn(*this, *runParts_);
+    exitCode_ = done ? 0 : 1;
     // Everything the run allocated goes with it; the lock is released last.
     Models.clear();
     Settings.Models = nullptr;

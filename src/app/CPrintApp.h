@@ -9,6 +9,7 @@
 #include "app/FileList.h"
 #include "app/ModelProfiles.h"
 #include "app/PersistentSettings.h"
+#include "app/PrintRun.h"
 #include "app/PrintSettings.h"
 #include "platform/store/SettingsStore.h"
 #include "platform/sys/InstanceLock.h"
@@ -27,7 +28,7 @@ public:
     // Opens the help page beside the program (its own name with ".html") in the desktop's viewer.
     void WinHelp();
 
-    // 0 when the run did its work, 1 when it ended on an error box or took no file.
+    // 0 when the run did its work (every file sent, when it printed), 1 otherwise.
     int ExitCode() const { return exitCode_; }
 
     PrintSettings Settings;
@@ -41,6 +42,9 @@ public:
     // Tests give the country code instead of the user's locale.
     void SetCountryCode(int code) { countryCode_ = code; }
     PersistentSettings* Profile() { return profile_.get(); }
+    // What the way on starts after start-up (windows and send engine); without them the run
+    // ends after start-up.
+    void SetPrintRunParts(std::unique_ptr<PrintRunParts> parts) { runParts_ = std::move(parts); }
 
 private:
     bool StartUp(const std::vector<std::string>& arguments);
@@ -53,6 +57,7 @@ private:
     InstanceLock lock_;
     std::unique_ptr<SettingsStore> store_;
     std::unique_ptr<PersistentSettings> profile_;
+    std::unique_ptr<PrintRunParts> runParts_;
     int countryCode_ = -1;
     int exitCode_ = 1;
 };

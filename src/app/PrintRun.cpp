@@ -1,0 +1,92 @@
+#include "app/PrintRun.h"
+
+#include <thread>
+#include <vector>
+
+#include "platform/looper/Looper.h"
+
+namespace pdv {
+namespace {
+
+bool TakesPart(const PrinterEntry& printer) {
+    return printer.OutPut == 1 && printer.PrnCopies > 0;
+}
+
+}  // namespace
+
+void DistributeCopies(PrintSettings& settings) {
+    const int printers = settings.PrinterNum;
+    if (printers == 0) return;
+    const int base = settings.Copies / printers;
+    int rest = settings.Copies % printers;
+    for (int i = 0; i < printers; ++i) {
+        PrinterEntry& printer = settings.Printers[i];
+        if (printer.OutPut != 1) {
+            printer.PrnCopies = 0;
+        } else if (settings.CopyMode == 1) {
+            printer.PrnCopies = settings.Copies;
+        } else {
+            printer.PrnCopies = static_cast<uint16_t>(base + (rest > 0 ? 1 : 0));
+            if (rest > 0) --rest;
+        }
+    }
+}
+
+SendTarget MakeSendTarget(const PrinterEntry& printer, Hwnd resultWindow, int32_t jobIndex,
+                          int32_t outputCount) {
+    SendTarget target{};
+    target.ModelName = printer.ModelName;
+    target.Location = printer.Location;
+    target.KindPort = printer.KindPort;
+    for (int i = 0; i < 4; ++i) target.IpAddress[i] = printer.IpAddress[i];
+    target.Port = printer.Port;
+    target.PrnCopies = printer.PrnCopies;
+    target.ModelIndex = printer.ModelIndex;
+    target.DriverName = printer.DriverName;
+    if (!printer.IsNetwork()) target.PrinterName = printer.PrinterName;
+    target.ResultWindow = resultWindow;
+    target.JobIndex = jobIndex;
+    target.OutputCount = outputCount;
+    return target;
+}
+
+RunOutcome PrintRun(const PrintSettings& settings, const FileList& files, PrintRunParts& parts,
+                    std::chrono::milliseconds pollInterval) {
+    // 1: the result window first, so that every outcome has somewhere to go.
+    std::unique_ptr<ResultWindowThread> result = parts.MakeResultThread(settings.ProgressAutoClose);
+    RunOutcome outcome;
+    if (!result || !result->Start()) return outcome;
+    Hwnd resultWindow = 0;
+    while ((resultWindow = result->Window()) == 0) {
+        // A window that could not be made ends its thread: do not wait for it forever.
+        if (WaitFor(*result, pollInterval) == WaitResult::Signalled && result->Window() == 0)
+            return outcome;
+    }
+
+    // 2-3: one send thread per printer that prints, all at once.
+    int outputCount = 0;
+    for (int i = 0; i < settings.PrinterNum; ++i) outputCount += TakesPart(settings.Printers[i]);
+    std::vector<std::unique_ptr<Thread>> senders;
+    int jobIndex = 0;
+    for (int i = 0; i < settings.PrinterNum; ++i) {
+        const PrinterEntry& printer = settings.Printers[i];
+        if (!TakesPart(printer)) continue;
+        const SendTarget target = MakeSendTarget(printer, resultWindow, jobIndex++, outputCount);
+        std::unique_ptr<Thread> sender = parts.MakeSendThread(target, settings, files);
+        if (sender && sender->Start()) senders.push_back(std::move(sender));
+    }
+
+    // 4-6: every printer done, then the result window may close.
+    for (auto& sender : senders) WaitFor(*sender);
+    outcome.started = true;
+    outcome.expected = files.Count * static_cast<int>(senders.size());
+    senders.clear();
+    Looper::Post(resultWindow, WM_RESULT_RUN_ENDED, settings.AutoCloseTime, 0);
+    WaitFor(*result);
+    outcome.reported = result->Reported();
+    outcome.sent = result->Sent();
+    parts.WaitForWindowsLeftOpen();
+    return outcome;
+}
+
+}  // namespace pdv

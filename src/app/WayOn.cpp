@@ -1,0 +1,53 @@
+#include "app/WayOn.h"
+
+#include "app/CPrintApp.h"
+#include "app/IniFile.h"
+#include "app/MessageTable.h"
+#include "app/PrintRun.h"
+#include "platform/ui/MessageBox.h"
+
+namespace pdv {
+namespace {
+
+// Said where a window of this version is missing, so the user knows why nothing opened.
+constexpr const char* kNoSelectionWindow =
+    "No printer is configured, and choosing printers in a window is not available in this "
+    "version.\nAdd printers to the settings file and start again.";
+constexpr const char* kNoMainWindow =
+    "The main window is not available in this version.\nTo print, give the files on the "
+    "command line with ShowDialog set to FALSE in the settings file.";
+
+}  // namespace
+
+WayOnRoute ChooseWayOn(const PrintSettings& settings, const FileList& files) {
+    if (settings.PrinterNum == 0) return WayOnRoute::SelectPrinters;
+    if (settings.ShowDialog == 1 || files.Count == 0) return WayOnRoute::MainWindow;
+    for (int i = 0; i < settings.PrinterNum; ++i) {
+        if (settings.Printers[i].OutPut == 1) return WayOnRoute::PrintRun;
+    }
+    return WayOnRoute::SelectError;
+}
+
+bool RunWayOn(CPrintApp& app, PrintRunParts& parts) {
+    switch (ChooseWayOn(app.Settings, app.Files)) {
+        case WayOnRoute::SelectPrinters:
+            MessageBox(kNoSelectionWindow, app.AppTitle, MessageBoxButtons::Ok,
+                       MessageBoxIcon::Information);
+            return false;
+        case WayOnRoute::SelectError: {
+            const MessageTable messages(InstallPath(app.Settings.LanguageFile.view()));
+            MessageBox(messages.Text("IDS_SELECT_ERROR"), app.AppTitle, MessageBoxButtons::Ok,
+                       MessageBoxIcon::Warning);
+            [[fallthrough]];
+        }
+        case WayOnRoute::MainWindow:
+            MessageBox(kNoMainWindow, app.AppTitle, MessageBoxButtons::Ok,
+                       MessageBoxIcon::Information);
+            return false;
+        case WayOnRoute::PrintRun:
+            return PrintRun(app.Settings, app.Files, parts).AllSent();
+    }
+    return false;
+}
+
+}  // namespace pdv

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include "app/PrintRun.h"
+
+namespace pdv {
+
+class PersistentSettings;
+
+// The thread of the result window: it runs the window modally and ends with it.
+class CResultThread : public ResultWindowThread {
+  public:
+    CResultThread(int32_t autoClose, std::string languageFile, std::atomic<int32_t>& liveAutoClose,
+                  PersistentSettings* profile);
+    ~CResultThread() override;
+
+    Hwnd Window() const override { return window_.load(); }
+    int Reported() const override { return reported_.load(); }
+    int Sent() const override { return sent_.load(); }
+
+  private:
+    int Work();
+
+    int32_t autoClose_;
+    std::string languageFile_;
+    std::atomic<int32_t>& liveAutoClose_;
+    PersistentSettings* profile_;
+    std::atomic<Hwnd> window_{0};
+    std::atomic<int> reported_{0};
+    std::atomic<int> sent_{0};
+};
+
+}  // namespace pdv

@@ -1,0 +1,33 @@
+#include "delivery/DeliveryRunParts.h"
+
+#include "app/CPrintApp.h"
+#include "app/IniFile.h"
+#include "delivery/CResultThread.h"
+
+namespace pdv {
+
+std::unique_ptr<ResultWindowThread> DeliveryRunParts::MakeResultThread(int32_t autoClose) {
+    return std::make_unique<CResultThread>(autoClose,
+                                           InstallPath(app_.Settings.LanguageFile.view()),
+                                           app_.LiveProgressAutoClose, app_.Profile());
+}
+
+ProgressWindows& DeliveryRunParts::Progress() {
+    if (!progress_)
+        progress_ = std::make_unique<ProgressWindows>(
+            InstallPath(app_.Settings.LanguageFile.view()), app_.LiveProgressAutoClose);
+    return *progress_;
+}
+
+std::unique_ptr<Thread> DeliveryRunParts::MakeSendThread(const SendTarget& target,
+                                                         const PrintSettings& settings,
+                                                         const FileList& files) {
+    if (!makeSender_) return nullptr;
+    return makeSender_(target, settings, files, Progress().Launcher());
+}
+
+void DeliveryRunParts::WaitForWindowsLeftOpen() {
+    if (progress_) progress_->WaitAll();
+}
+
+}  // namespace pdv

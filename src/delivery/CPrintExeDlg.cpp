@@ -211,6 +211,14 @@ void CPrintExeDlg::OnClose() {
     if (!ending_) StopRun();
 }
 
+// A quit from outside ends the window without a step of its own: the files not yet decided are
+// still reported, so that none goes without a result.
+void CPrintExeDlg::OnDestroy() {
+    if (ending_) return;
+    for (; FilesRemain(); ++current_) Report(kResultCancelled);
+    EndRun(WM_PROGRESS_CANCEL);
+}
+
 void CPrintExeDlg::StartFile(int index) {
     (void)index;  // the engine's own index is the one that counts; the message only wakes it
     if (!FilesRemain()) return EndRun(WM_PROGRESS_DONE);

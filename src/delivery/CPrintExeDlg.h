@@ -63,6 +63,7 @@ class CPrintExeDlg : public Dialog {
     void OnCommand(const Command& command) override;
     void OnClose() override;
     void OnMessage(Message& message) override;
+    void OnDestroy() override;
 
   private:
     bool OpenLink();

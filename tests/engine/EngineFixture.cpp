@@ -74,6 +74,11 @@ EngineFixture::EngineFixture() {
     Backend().TakeBoxes();
 }
 
+EngineFixture::~EngineFixture() {
+    // A test that failed half way must not leave the engine running.
+    if (send) send->PostQuit(0);
+}
+
 std::string EngineFixture::AddFile(const std::string& name, const std::string& content) {
     const std::string path = folder.Write(name, content);
     files.Files[files.Count++] = path;
@@ -123,14 +128,14 @@ bool EngineFixture::PromptVisible() const {
     return false;
 }
 
-void ExpectWholeJob(const ReceivedJob& job, const std::string& content) {
+void ExpectWholeJob(const ReceivedJob& job, const std::string& content, uint16_t typeCode) {
     EXPECT_FALSE(job.aborted);
     EXPECT_EQ(job.bytes.rfind(JobHeader::kUniversalExit, 0), 0u) << "no header";
     const auto at = job.bytes.find(content);
     ASSERT_NE(at, std::string::npos) << "the file's bytes are not all in the job";
     EXPECT_EQ(job.bytes.find(content, at + 1), std::string::npos) << "the file went twice";
     const std::string trailer =
-        JobHeader::Trailer(kTypePdf, static_cast<unsigned char>(content.back()));
+        JobHeader::Trailer(typeCode, static_cast<unsigned char>(content.back()));
     EXPECT_EQ(job.bytes.substr(at + content.size()), trailer);
 }
 

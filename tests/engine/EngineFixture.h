@@ -32,6 +32,7 @@ class EngineFixture : public ::testing::Test {
     static HeadlessBackend& Backend();
 
     EngineFixture();
+    ~EngineFixture() override;
 
     // Adds a file to the run and returns its path.
     std::string AddFile(const std::string& name, const std::string& content);
@@ -52,7 +53,7 @@ class EngineFixture : public ::testing::Test {
     SendTarget target{};
     std::shared_ptr<FakePrinter> printer = std::make_shared<FakePrinter>();
     RunObserver observer;
-    HeadlessDriver driver{Backend()};
+    HeadlessDriver driver{Backend(), std::chrono::seconds(15)};
     std::unique_ptr<CPrintSend> send;
 };
 
@@ -60,6 +61,7 @@ class EngineFixture : public ::testing::Test {
 std::string PdfContent(std::size_t size);
 
 // The job carries `content` exactly once after its header and ends with the trailer.
-void ExpectWholeJob(const ReceivedJob& job, const std::string& content);
+void ExpectWholeJob(const ReceivedJob& job, const std::string& content,
+                    uint16_t typeCode = kTypePdf);
 
 }  // namespace pdv::test

@@ -48,7 +48,8 @@ TEST_P(EngineRun, OneResultPerFileAndOnlySentFilesArrive) {
                      });
         if (c.codes[i] == kResultSent) {
             ASSERT_EQ(carrying.size(), 1u) << "file " << i;
-            ExpectWholeJob(carrying[0], c.files[i].second);
+            const bool language = c.files[i].first.ends_with(".prn");
+            ExpectWholeJob(carrying[0], c.files[i].second, language ? kTypeKrm : kTypePdf);
         } else {
             EXPECT_TRUE(carrying.empty()) << "refused file " << i << " reached the printer";
         }

@@ -39,6 +39,11 @@ class FakeLink : public SendLink {
             printer_->changed_.notify_all();
             return 0;
         }
+        if (printer_->stopAfter_ >= 0 &&
+            job.bytes.size() >= static_cast<std::size_t>(printer_->stopAfter_)) {
+            printer_->reading_ = false;
+            printer_->stopAfter_ = -1;
+        }
         if (!printer_->reading_) {
             wouldBlock_ = 1;
             ++printer_->state_.refusedWrites;
@@ -79,14 +84,19 @@ void FakePrinter::SetReachable(bool reachable) {
     reachable_ = reachable;
 }
 
-void FakePrinter::SetReading(bool reading) {
+void FakePrinter::SetReading(bool reading, bool notify) {
     Hwnd engine = 0;
     {
         std::lock_guard lock(mutex_);
         reading_ = reading;
         engine = engine_;
     }
-    if (reading && engine) Looper::Post(engine, WM_SEND_WRITABLE);
+    if (reading && notify && engine) Looper::Post(engine, WM_SEND_WRITABLE);
+}
+
+void FakePrinter::StopReadingAfter(std::size_t bytes) {
+    std::lock_guard lock(mutex_);
+    stopAfter_ = static_cast<long>(bytes);
 }
 
 void FakePrinter::ResetAfter(std::size_t bytes) {

@@ -35,8 +35,10 @@ class FakePrinter : public std::enable_shared_from_this<FakePrinter> {
 
     void SetReachable(bool reachable);
     // A printer that stops reading refuses every write until it reads again; reading again
-    // tells the engine that it may write.
-    void SetReading(bool reading);
+    // tells the engine that it may write, unless `notify` is false.
+    void SetReading(bool reading, bool notify = true);
+    // The printer stops reading once the current job holds `bytes` bytes.
+    void StopReadingAfter(std::size_t bytes);
     // The connection breaks once the current job holds `bytes` more bytes.
     void ResetAfter(std::size_t bytes);
 
@@ -55,6 +57,7 @@ class FakePrinter : public std::enable_shared_from_this<FakePrinter> {
     bool reachable_ = true;
     bool reading_ = true;
     long resetAfter_ = -1;
+    long stopAfter_ = -1;
     Hwnd engine_ = 0;
     PrinterState state_;
 };

@@ -31,8 +31,8 @@ class LocalLinkTest : public testing::Test {
         SetSpoolerFactory(nullptr);
         ASSERT_TRUE(sim_.Ready()) << sim_.Error();
         ASSERT_TRUE(server_.Running()) << "private cupsd did not start";
-        ASSERT_TRUE(server_.AddRawQueue(kQueue, kUri, "Room 5",
-                                        {"pdv-monitor-default=" + monitorName_}))
+        ASSERT_TRUE(
+            server_.AddRawQueue(kQueue, kUri, "Room 5", {"pdv-monitor-default=" + monitorName_}))
             << server_.ErrorLog();
         monitor_ = std::make_unique<TestMonitor>(monitorName_);
         ASSERT_TRUE(monitor_->Serving());
@@ -92,8 +92,7 @@ TEST_F(LocalLinkTest, OpenChecksPortStatusAndModel) {
 }
 
 TEST_F(LocalLinkTest, FilesGoThroughTheSpoolerUnchanged) {
-    monitor_->StageForWake(kQueue, kUri,
-                          BuildSection({"Acme", "RV230", "PJL,PCL", 0, 0, 0, 2, 3}));
+    monitor_->StageForWake(kQueue, kUri, BuildSection({"Acme", "RV230", "PJL,PCL", 0, 0, 0, 2, 3}));
     const std::string first = test::RandomBytes(50'000, 21);
     const std::string second = test::RandomBytes(20'000, 22);
     {

@@ -128,7 +128,8 @@ TEST_F(NetworkLinkTest, HeaderDataAndTrailerArriveByteForByte) {
         {"collate with disk", [](PrintSettings& s) { s.Collate = 1; }, CapHardDisk, 3, "c.krm",
          kKrm, 20000},
         {"collate TIFF", [](PrintSettings& s) { s.Collate = 1; }, 0, 4, "d.tif", kTif, 50000},
-        {"collate PDF with password", [](PrintSettings& s) {
+        {"collate PDF with password",
+         [](PrintSettings& s) {
              s.Collate = 1;
              s.PasswordSet = 1;
              s.Password = "s3cr\"et";
@@ -137,21 +138,24 @@ TEST_F(NetworkLinkTest, HeaderDataAndTrailerArriveByteForByte) {
         {"collate JPEG", [](PrintSettings& s) { s.Collate = 1; }, 0, 2, "f.jpg", kJpg, 8192},
         {"long-edge duplex", [](PrintSettings& s) { s.Duplex = kDuplexLongEdge; }, 0, 1, "g.krm",
          kKrm, 8193},
-        {"short-edge duplex", [](PrintSettings& s) { s.Duplex = kDuplexShortEdge; }, 0, 1,
-         "h.krm", kKrm, 16384},
-        {"paper, media and tray in the tables", [](PrintSettings& s) {
+        {"short-edge duplex", [](PrintSettings& s) { s.Duplex = kDuplexShortEdge; }, 0, 1, "h.krm",
+         kKrm, 16384},
+        {"paper, media and tray in the tables",
+         [](PrintSettings& s) {
              s.PaperSize = "Letter";
              s.MediaType = "Plain";
              s.PaperSource = "Tray 1";
          },
          0, 1, "i.krm", kKrm, 1000},
-        {"paper, media and tray not in the tables", [](PrintSettings& s) {
+        {"paper, media and tray not in the tables",
+         [](PrintSettings& s) {
              s.PaperSize = "B5 custom";
              s.MediaType = "Glossy";
              s.PaperSource = "Tray 9";
          },
          0, 1, "j.krm", kKrm, 1000},
-        {"department code", [](PrintSettings& s) {
+        {"department code",
+         [](PrintSettings& s) {
              s.DeptCodeEnabled = 1;
              s.DeptCode = "4711";
          },
@@ -179,8 +183,8 @@ TEST_F(NetworkLinkTest, HeaderDataAndTrailerArriveByteForByte) {
         CSendFile source;
         ASSERT_EQ(source.Open(path.c_str(), 0), 1);
         ASSERT_FALSE(source.IsSplit());
-        const auto first = std::span<const uint8_t>(
-            reinterpret_cast<const uint8_t*>(file.data()), std::min<std::size_t>(64, file.size()));
+        const auto first = std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(file.data()),
+                                                    std::min<std::size_t>(64, file.size()));
         ASSERT_EQ(job.MatchFileType(printer, path, source.Size(), first), kResultSent);
         const std::string header = job.ComposeJobHeader(printer, path, 0, source.Size(), std::tm{});
         const std::string trailer =
@@ -241,7 +245,8 @@ TEST_F(NetworkLinkTest, SlowPrinterGetsEveryByteOnceAfterWouldBlocks) {
 
 TEST_F(NetworkLinkTest, ResetMidFileIsAHardError) {
     ASSERT_TRUE(sim_.Set("office", "reset-after", "100000"));
-    const std::string file = test::RandomBytes(3'000'000, 9);
+    // Far more than the system buffers take in before the reset comes back.
+    const std::string file = test::RandomBytes(16'000'000, 9);
     auto link = OpenLink();
     ASSERT_EQ(link->BeginFile(0, "/tmp/reset.krm"), 1);
     EXPECT_EQ(SendInPieces(*link, file), Outcome::kHardError);
@@ -310,23 +315,35 @@ TEST_F(NetworkLinkTest, OpenChecksTheModelAndReadsCapabilities) {
     const std::string noLocation = "1.3.6.1.2.1.1.6.0 -";
     const OpenCase cases[] = {
         {"same model", {}, kModel, 1, CapPdfInterpreter | CapPdfPassword},
-        {"stored name holds the description", {}, "Acme RV230 Series (2nd floor)", 1,
+        {"stored name holds the description",
+         {},
+         "Acme RV230 Series (2nd floor)",
+         1,
          CapPdfInterpreter | CapPdfPassword},
-        {"description longer than the stored name", {{"description", "Acme RV230 Plus"}}, kModel,
-         0, 0},
+        {"description longer than the stored name",
+         {{"description", "Acme RV230 Plus"}},
+         kModel,
+         0,
+         0},
         {"another model at the address", {{"description", "RV220"}}, kModel, 0, 0},
         {"no description at all", {{"description", ""}}, kModel, 0, 0},
         {"an agent that is not a printer", {{"printer-mib", "no"}}, kModel, 0, 0},
         {"no location", {{"object", noLocation}}, kModel, 0, 0},
         {"hard disk, no PDF", {{"disks", "3"}, {"languages", "5,6"}}, kModel, 1, CapHardDisk},
-        {"PDF whose password entry says yes", {{"vendor-integers", "3"}}, kModel, 1,
+        {"PDF whose password entry says yes",
+         {{"vendor-integers", "3"}},
+         kModel,
+         1,
          CapPdfInterpreter | CapPdfPassword},
-        {"PDF whose password entry says no", {{"vendor-integers", "2"}}, kModel, 1,
+        {"PDF whose password entry says no",
+         {{"vendor-integers", "2"}},
+         kModel,
+         1,
          CapPdfInterpreter},
     };
     const std::vector<std::pair<std::string, std::string>> reset = {
-        {"description", "RV230"}, {"printer-mib", "yes"}, {"clear-objects", "1"},
-        {"disks", ""},            {"languages", "5,6,54"}, {"vendor-integers", ""}};
+        {"description", "RV230"}, {"printer-mib", "yes"}, {"clear-objects", "1"}, {"disks", ""},
+        {"languages", "5,6,54"},  {"vendor-integers", ""}};
     for (const OpenCase& c : cases) {
         SCOPED_TRACE(c.title);
         for (const auto& [key, value] : reset) ASSERT_TRUE(sim_.Set("office", key, value)) << key;
@@ -338,7 +355,8 @@ TEST_F(NetworkLinkTest, OpenChecksTheModelAndReadsCapabilities) {
         if (c.opened) {
             EXPECT_EQ(link.Caps, c.caps);
         } else {
-            EXPECT_EQ(sim_.Stats("office")["accepted"], accepted) << "a refused printer was sent to";
+            EXPECT_EQ(sim_.Stats("office")["accepted"], accepted)
+                << "a refused printer was sent to";
         }
     }
 }

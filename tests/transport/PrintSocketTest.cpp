@@ -85,7 +85,10 @@ TEST(SendPauseTest, ComesFromTheSetupFileWithTenAsDefault) {
         const char* line;
         long long expected;
     } cases[] = {
-        {"", 10}, {"SendPause=\n", 10}, {"SendPause=0\n", 0}, {"SendPause=25\n", 25},
+        {"", 10},
+        {"SendPause=\n", 10},
+        {"SendPause=0\n", 0},
+        {"SendPause=25\n", 25},
         {"sendpause = 3 \n", 3},
     };
     test::TempDir folder;

@@ -122,8 +122,8 @@ AsyncTcpSocket::SendResult AsyncTcpSocket::Send(std::span<const uint8_t> bytes) 
         return result;
     }
     while (result.taken < bytes.size()) {
-        const ssize_t n = ::send(fd_, bytes.data() + result.taken, bytes.size() - result.taken,
-                                 MSG_NOSIGNAL);
+        const ssize_t n =
+            ::send(fd_, bytes.data() + result.taken, bytes.size() - result.taken, MSG_NOSIGNAL);
         if (n >= 0) {
             result.taken += static_cast<std::size_t>(n);
             continue;

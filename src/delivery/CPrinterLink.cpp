@@ -42,8 +42,8 @@ CPrinterLink::CPrinterLink(const SendTarget& target, Hwnd engineWindow)
     Timing.sendPause = ReadSendPause();
 }
 
+// The spool job releases its open document as it goes.
 CPrinterLink::~CPrinterLink() {
-    if (spool_) spool_->Finish();
     EndSocket(true);
 }
 

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <ctime>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,6 @@ namespace {
 using test::EngineStub;
 using Outcome = EngineStub::Outcome;
 
-constexpr const char* kAddress = "127.0.91.2";
 constexpr const char* kModel = "Acme RV230";
 
 FileTypeRule Rule(const char* extension, const char* lang, const std::string& signature,
@@ -70,11 +70,15 @@ ModelProfile Model() {
 }
 
 // A virtual printer of the expected model, and a link opened to it, on the test's own thread.
+// Each test has an address of its own, so that the tests can run side by side.
 class NetworkLinkTest : public testing::Test {
   protected:
-    void SetUp() override {
-        ASSERT_TRUE(sim_.Ready()) << sim_.Error();
-        target_ = test::NetworkTarget(kAddress, kModel);
+    void Start(const std::string& address) {
+        address_ = address;
+        sim_ = std::make_unique<test::PrinterSim>(
+            std::vector<test::SimPrinterSpec>{{"office", address, {{"description", "RV230"}}}});
+        ASSERT_TRUE(sim_->Ready()) << sim_->Error();
+        target_ = test::NetworkTarget(address, kModel);
     }
 
     std::unique_ptr<CPrinterLink> OpenLink(std::chrono::milliseconds sendPause = {}) {
@@ -95,7 +99,8 @@ class NetworkLinkTest : public testing::Test {
     }
 
     test::Watchdog watchdog_{std::chrono::seconds(50)};
-    test::PrinterSim sim_{{{"office", kAddress, {{"description", "RV230"}}}}};
+    std::string address_;
+    std::unique_ptr<test::PrinterSim> sim_;
     EngineStub engine_;
     SendTarget target_{};
 };
@@ -119,6 +124,7 @@ void Defaults(PrintSettings& s) {
 }
 
 TEST_F(NetworkLinkTest, HeaderDataAndTrailerArriveByteForByte) {
+    ASSERT_NO_FATAL_FAILURE(Start("127.0.91.10"));
     const std::string longName = std::string(200, 'n') + ".pdf";
     const std::string multibyte = "\xE5\xA0\xB1\xE5\x91\x8A\xE6\x9B\xB8-\xC3\xA9t\xC3\xA9.tif";
     const JobCase cases[] = {
@@ -205,8 +211,8 @@ TEST_F(NetworkLinkTest, HeaderDataAndTrailerArriveByteForByte) {
         ASSERT_EQ(link->Disconnect(), 1);
         ++jobs;
 
-        ASSERT_TRUE(sim_.WaitForJobs(jobs));
-        const auto received = sim_.Jobs().back();
+        ASSERT_TRUE(sim_->WaitForJobs(jobs));
+        const auto received = sim_->Jobs().back();
         const std::string data = test::AsString(received.data);
         EXPECT_EQ(received.end, "closed");
         ASSERT_EQ(data.size(), header.size() + expectedPayload.size() + trailer.size());
@@ -223,8 +229,9 @@ TEST_F(NetworkLinkTest, HeaderDataAndTrailerArriveByteForByte) {
 }
 
 TEST_F(NetworkLinkTest, SlowPrinterGetsEveryByteOnceAfterWouldBlocks) {
-    ASSERT_TRUE(sim_.Set("office", "receive-buffer", "4096"));
-    ASSERT_TRUE(sim_.Set("office", "read-rate", "16000000"));
+    ASSERT_NO_FATAL_FAILURE(Start("127.0.91.11"));
+    ASSERT_TRUE(sim_->Set("office", "receive-buffer", "4096"));
+    ASSERT_TRUE(sim_->Set("office", "read-rate", "16000000"));
     // More than the system buffers of both ends hold.
     const std::string file = test::RandomBytes(8'000'000, 7);
     auto link = OpenLink();
@@ -235,8 +242,8 @@ TEST_F(NetworkLinkTest, SlowPrinterGetsEveryByteOnceAfterWouldBlocks) {
     }
     EXPECT_GT(engine_.WouldBlocks(), 0) << "the printer never held the sender back";
     ASSERT_EQ(link->Disconnect(), 1);
-    ASSERT_TRUE(sim_.WaitForJobs(1));
-    const auto received = sim_.Jobs().back();
+    ASSERT_TRUE(sim_->WaitForJobs(1));
+    const auto received = sim_->Jobs().back();
     EXPECT_EQ(received.end, "closed");
     ASSERT_EQ(received.data.size(), file.size());
     EXPECT_EQ(test::Sha256Hex(test::AsString(received.data)), test::Sha256Hex(file));
@@ -244,7 +251,8 @@ TEST_F(NetworkLinkTest, SlowPrinterGetsEveryByteOnceAfterWouldBlocks) {
 }
 
 TEST_F(NetworkLinkTest, ResetMidFileIsAHardError) {
-    ASSERT_TRUE(sim_.Set("office", "reset-after", "100000"));
+    ASSERT_NO_FATAL_FAILURE(Start("127.0.91.12"));
+    ASSERT_TRUE(sim_->Set("office", "reset-after", "100000"));
     // Far more than the system buffers take in before the reset comes back.
     const std::string file = test::RandomBytes(16'000'000, 9);
     auto link = OpenLink();
@@ -253,18 +261,19 @@ TEST_F(NetworkLinkTest, ResetMidFileIsAHardError) {
     EXPECT_EQ(link->HardError, 1);
     EXPECT_EQ(link->WouldBlock, 0);
     EXPECT_EQ(link->LastErrorText(), ConnectionErrorText(ECONNRESET));
-    ASSERT_TRUE(sim_.WaitForJobs(1));
-    EXPECT_EQ(sim_.Jobs().back().end, "printer-reset");
+    ASSERT_TRUE(sim_->WaitForJobs(1));
+    EXPECT_EQ(sim_->Jobs().back().end, "printer-reset");
 }
 
 // The printer answers on the connection while the job goes out: ending a finished job must read
 // those answers away, or the close resets the connection and the printer may drop the tail.
 // A file given up may be cut hard.
 TEST_F(NetworkLinkTest, FinishedJobEndsCleanlyThoughThePrinterReplied) {
+    ASSERT_NO_FATAL_FAILURE(Start("127.0.91.13"));
     std::string reply;
     for (int i = 0; i < 400; ++i) reply += "@PJL USTATUS JOB\\r\\nSTATUS=10023\\r\\n";
-    ASSERT_TRUE(sim_.Set("office", "reply", reply));
-    ASSERT_TRUE(sim_.Set("office", "read-rate", "8000000"));
+    ASSERT_TRUE(sim_->Set("office", "reply", reply));
+    ASSERT_TRUE(sim_->Set("office", "read-rate", "8000000"));
     const std::string file = test::RandomBytes(600'000, 11);
     struct Case {
         const char* title;
@@ -284,8 +293,8 @@ TEST_F(NetworkLinkTest, FinishedJobEndsCleanlyThoughThePrinterReplied) {
             ASSERT_EQ(link->Reconnect(), 1);
         }
         engine_.ExpectNewConnection();
-        ASSERT_TRUE(sim_.WaitForJobs(++jobs));
-        const auto received = sim_.Jobs().back();
+        ASSERT_TRUE(sim_->WaitForJobs(++jobs));
+        const auto received = sim_->Jobs().back();
         EXPECT_GT(received.replyBytes, 0u);
         EXPECT_EQ(received.end, c.end);
         if (!c.abort) {
@@ -295,7 +304,8 @@ TEST_F(NetworkLinkTest, FinishedJobEndsCleanlyThoughThePrinterReplied) {
 }
 
 TEST_F(NetworkLinkTest, RefusedConnectionIsReportedAtTheFirstWrite) {
-    ASSERT_TRUE(sim_.Set("office", "print", "refuse"));
+    ASSERT_NO_FATAL_FAILURE(Start("127.0.91.14"));
+    ASSERT_TRUE(sim_->Set("office", "print", "refuse"));
     auto link = OpenLink();
     ASSERT_EQ(link->BeginFile(2, "/tmp/refused.krm"), 1);
     EXPECT_EQ(engine_.Offer(*link, "header"), Outcome::kHardError);
@@ -312,6 +322,7 @@ struct OpenCase {
 };
 
 TEST_F(NetworkLinkTest, OpenChecksTheModelAndReadsCapabilities) {
+    ASSERT_NO_FATAL_FAILURE(Start("127.0.91.15"));
     const std::string noLocation = "1.3.6.1.2.1.1.6.0 -";
     const OpenCase cases[] = {
         {"same model", {}, kModel, 1, CapPdfInterpreter | CapPdfPassword},
@@ -346,16 +357,16 @@ TEST_F(NetworkLinkTest, OpenChecksTheModelAndReadsCapabilities) {
         {"languages", "5,6,54"},  {"vendor-integers", ""}};
     for (const OpenCase& c : cases) {
         SCOPED_TRACE(c.title);
-        for (const auto& [key, value] : reset) ASSERT_TRUE(sim_.Set("office", key, value)) << key;
-        for (const auto& [key, value] : c.keys) ASSERT_TRUE(sim_.Set("office", key, value)) << key;
-        const uint64_t accepted = sim_.Stats("office")["accepted"];
-        CPrinterLink link(test::NetworkTarget(kAddress, c.targetModel), engine_.Window());
+        for (const auto& [key, value] : reset) ASSERT_TRUE(sim_->Set("office", key, value)) << key;
+        for (const auto& [key, value] : c.keys) ASSERT_TRUE(sim_->Set("office", key, value)) << key;
+        const uint64_t accepted = sim_->Stats("office")["accepted"];
+        CPrinterLink link(test::NetworkTarget(address_, c.targetModel), engine_.Window());
         EXPECT_EQ(link.Open(), c.opened);
-        EXPECT_EQ(link.AddressText(), kAddress);
+        EXPECT_EQ(link.AddressText(), address_);
         if (c.opened) {
             EXPECT_EQ(link.Caps, c.caps);
         } else {
-            EXPECT_EQ(sim_.Stats("office")["accepted"], accepted)
+            EXPECT_EQ(sim_->Stats("office")["accepted"], accepted)
                 << "a refused printer was sent to";
         }
     }

@@ -55,6 +55,23 @@ TEST(Timer, TwoTimersOfOneWindowKeepTheirIds) {
     }
 }
 
+TEST(Timer, TicksDueInOneRoundComeInOrderOfTheirDueTimes) {
+    test::Watchdog watchdog;
+    Looper looper;
+    Recorder w([&](Message& m) {
+        if (m.msg != kStep) return;
+        looper.SetTimer(m.hwnd, 1, 30ms);  // set first, due last
+        looper.SetTimer(m.hwnd, 2, 10ms);
+        std::this_thread::sleep_for(40ms);  // both are due when the next round is taken
+    });
+    Looper::Post(w.hwnd(), kStep);
+    looper.RunUntil([&] { return w.Count(WM_TIMER) == 2; });
+
+    ASSERT_EQ(w.seen.size(), 3u);
+    EXPECT_EQ(w.seen[1], (Seen{w.hwnd(), WM_TIMER, 2}));
+    EXPECT_EQ(w.seen[2], (Seen{w.hwnd(), WM_TIMER, 1}));
+}
+
 TEST(Timer, NoTickAfterKillEvenWhenOneIsAlreadyQueued) {
     test::Watchdog watchdog;
     Looper looper;

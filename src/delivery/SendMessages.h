@@ -14,7 +14,9 @@ namespace pdv {
 
 // Messages between a printer's send engine, its progress window and the result window.
 //
-// engine -> itself: wParam = file index.
+// link -> engine: wParam = file index; the link may be written.
+inline constexpr MessageId WM_SEND_WRITABLE = WM_USER + 4;
+// engine -> itself: wParam = file index; start this file.
 inline constexpr MessageId WM_SEND_START_FILE = WM_USER + 201;
 // print run -> result window: wParam = seconds until it closes itself (0 = never).
 inline constexpr MessageId WM_RESULT_RUN_ENDED = WM_USER + 202;

@@ -134,3 +134,40 @@ TEST(SpoolerListing, PortHasJobLooksAtQueuesOnExactlyThatPort) {
 
 }  // namespace
 }  // namespace pdv
+
+namespace pdv {
+namespace {
+
+constexpr auto kWatchdog = std::chrono::seconds(20);
+
+TEST_F(LocalSearchTest, RunsOnItsOwnThreadUntilToldToQuit) {
+    const MonitorReport rv230{"Acme", "RV230", "PCL"};
+    AddQueue("first", "usb://Acme/RV230?serial=1", &rv230);
+    AddQueue("second", "usb://Acme/RV230?serial=2", &rv230);
+    SetSpoolerFactory([this] { return spooler_.Connect(); });
+    CLocalSearch search(models_);
+    ASSERT_TRUE(search.Start());
+    ASSERT_EQ(search.DoneEvent.Wait(kWatchdog), WaitResult::Signalled);
+    SetSpoolerFactory(nullptr);
+    EXPECT_EQ(search.ResultCount, 2);
+    ASSERT_EQ(search.Results.size(), 2u);
+    EXPECT_EQ(search.Results[1].PrinterName.view(), "second");
+    // The thread stays in its loop after the search, until it is told to quit.
+    EXPECT_FALSE(search.ExitCode().has_value());
+    ASSERT_TRUE(search.PostQuit(0));
+    ASSERT_EQ(WaitFor(search, kWatchdog), WaitResult::Signalled);
+}
+
+TEST_F(LocalSearchTest, SignalsDoneWithNothingWhenTheSpoolerFails) {
+    spooler_.FailListing(true);
+    SetSpoolerFactory([this] { return spooler_.Connect(); });
+    CLocalSearch search(models_);
+    ASSERT_TRUE(search.Start());
+    ASSERT_EQ(search.DoneEvent.Wait(kWatchdog), WaitResult::Signalled);
+    SetSpoolerFactory(nullptr);
+    EXPECT_EQ(search.ResultCount, 0);
+    EXPECT_TRUE(search.Results.empty());
+}
+
+}  // namespace
+}  // namespace pdv

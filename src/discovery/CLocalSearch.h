@@ -24,7 +24,7 @@ std::vector<DeviceInfo> SearchLocalPrinters(PrintQueue& spooler,
 // Its owner ends it (PostQuit) and destroys it; destruction waits for a search still running,
 // which the monitor wake's time limit bounds.
 class CLocalSearch : public Thread {
-public:
+  public:
     // The model table must outlive the search.
     explicit CLocalSearch(const std::vector<ModelProfile>& models) : models_(models) {}
     ~CLocalSearch() override;
@@ -34,10 +34,10 @@ public:
     std::vector<DeviceInfo> Results;
     int32_t ResultCount = 0;
 
-protected:
+  protected:
     bool InitInstance() override;
 
-private:
+  private:
     const std::vector<ModelProfile>& models_;
 };
 

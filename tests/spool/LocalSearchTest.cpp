@@ -17,7 +17,7 @@ ModelProfile Model(const char* name, std::initializer_list<const char*> ports) {
 
 // Queues of every kind the search meets, with one monitor reporting for those that have one.
 class LocalSearchTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         test::UseOwnMonitorFolder();
         monitor_ = std::make_unique<TestMonitor>(monitorName_);
@@ -104,9 +104,9 @@ TEST_F(LocalSearchTest, NothingWhenTheSpoolerCannotBeListed) {
 TEST(SpoolerListing, KindFollowsUsbInThePortIgnoringCase) {
     FakeSpooler spooler;
     const std::string longUri = "usb://Acme/" + std::string(80, 'x');
-    for (const auto& port : {std::string("usb://Acme/RV230"), std::string("USB001"),
-                             std::string("hp:/Usb/x"), std::string("socket://10.0.0.1"),
-                             std::string("parallel:/dev/lp0"), longUri}) {
+    for (const auto& port :
+         {std::string("usb://Acme/RV230"), std::string("USB001"), std::string("hp:/Usb/x"),
+          std::string("socket://10.0.0.1"), std::string("parallel:/dev/lp0"), longUri}) {
         spooler.AddQueue({"q" + port, port, "", "", ""});
     }
     auto connection = spooler.Connect();

@@ -17,7 +17,7 @@ namespace pdv::sim {
 namespace {
 
 using pdv::test::PrinterSim;
-using pdv::test::SimPrinterSpec;
+using pdv::test::SimPrinterSetup;
 using testing::RunTool;
 
 // Each test has an address of its own, since CTest runs tests side by side.

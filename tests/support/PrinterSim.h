@@ -13,7 +13,7 @@
 namespace pdv::test {
 
 // One virtual printer: a name, its address and its keys (see tools/printer-sim/README.md).
-struct SimPrinterSpec {
+struct SimPrinterSetup {
     std::string name;
     std::string address;
     std::vector<std::pair<std::string, std::string>> settings;
@@ -68,8 +68,8 @@ class PrinterSim {
         std::chrono::milliseconds startTimeout{10000};
     };
 
-    explicit PrinterSim(std::vector<SimPrinterSpec> printers);
-    PrinterSim(std::vector<SimPrinterSpec> printers, Options options);
+    explicit PrinterSim(std::vector<SimPrinterSetup> printers);
+    PrinterSim(std::vector<SimPrinterSetup> printers, Options options);
     ~PrinterSim();
     PrinterSim(const PrinterSim&) = delete;
     PrinterSim& operator=(const PrinterSim&) = delete;
@@ -103,7 +103,7 @@ class PrinterSim {
     static std::string BinaryPath();
 
   private:
-    void Launch(const std::vector<SimPrinterSpec>& printers, const Options& options);
+    void Launch(const std::vector<SimPrinterSetup>& printers, const Options& options);
     std::string ReadLog() const;
 
     std::string folder_;

@@ -2,9 +2,19 @@
 
 #include "app/CPrintApp.h"
 #include "app/IniFile.h"
+#include "delivery/CPrintSend.h"
 #include "delivery/CResultThread.h"
+#include "delivery/PrinterSendLink.h"
 
 namespace pdv {
+
+SendThreadFactory PrinterSenders() {
+    return [](const SendTarget& target, const PrintSettings& settings, const FileList& files,
+              ProgressLauncher progress) -> std::unique_ptr<Thread> {
+        return std::make_unique<CPrintSend>(target, settings, files,
+                                            PrinterEngineServices(std::move(progress)));
+    };
+}
 
 std::unique_ptr<ResultWindowThread> DeliveryRunParts::MakeResultThread(int32_t autoClose) {
     return std::make_unique<CResultThread>(autoClose,

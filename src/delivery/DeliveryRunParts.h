@@ -15,6 +15,9 @@ using SendThreadFactory =
     std::function<std::unique_ptr<Thread>(const SendTarget& target, const PrintSettings& settings,
                                           const FileList& files, ProgressLauncher progress)>;
 
+// Send threads of the send engine on real printer links.
+SendThreadFactory PrinterSenders();
+
 // The windows of a print run and its send engines, for the application's way on. Texts come
 // from the application's language file, the saved places from its profile, both read when the
 // run starts.

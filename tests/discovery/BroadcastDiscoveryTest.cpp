@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "discovery/FakeAgent.h"
+#include "discovery/PrinterMibClient.h"
+#include "discovery/SnmpLocalBroadcast.h"
+#include "discovery/Watchdog.h"
+#include "net/NetNamespaces.h"
+
+namespace pdv {
+namespace {
+
+using namespace std::chrono_literals;
+using test::AnswerFromTree;
+using test::Bytes;
+using test::FakeAgent;
+using test::IntegerValue;
+using test::MibTree;
+using test::NetNamespaces;
+using test::Oid;
+using test::Reply;
+using test::TextValue;
+
+MibTree PrinterTree(const std::string& description) {
+    MibTree tree;
+    tree[Oid("1.3.6.1.2.1.25.3.2.1.3.1")] = TextValue(description);
+    tree[Oid("1.3.6.1.2.1.43.5.1.1.1.1")] = IntegerValue(1);
+    return tree;
+}
+
+// Every printer of a namespace answers from an address of its own; one more agent answers too
+// but has no Printer MIB, and one answers with an error.
+FakeAgent::Script Printers(int first, int last) {
+    return [first, last](const SnmpMessage& request) {
+        std::vector<Reply> replies;
+        for (int i = first; i <= last; ++i) {
+            const std::string address = "10.213.0." + std::to_string(i);
+            replies.emplace_back(
+                AnswerFromTree(PrinterTree("printer " + address), request)[0].Datagram, address);
+        }
+        MibTree server;
+        server[Oid("1.3.6.1.2.1.25.3.2.1.3.1")] = TextValue("file server");
+        server[Oid("1.3.6.1.2.1.88.1.1.1.0")] = IntegerValue(1);
+        replies.emplace_back(AnswerFromTree(server, request)[0].Datagram, "10.213.0.250");
+        MibTree nothing;
+        replies.emplace_back(AnswerFromTree(nothing, request)[0].Datagram, "10.213.0.251");
+        return replies;
+    };
+}
+
+std::set<std::string> Found(const std::vector<PrinterAnswer>& answers) {
+    std::set<std::string> found;
+    for (const PrinterAnswer& a : answers) {
+        uint32_t address = 0;
+        std::memcpy(&address, a.Address, 4);
+        const std::string text = FormatIPv4(address);
+        EXPECT_EQ(a.Description, "printer " + text);
+        found.insert(text);
+    }
+    return found;
+}
+
+std::set<std::string> Expected(int first, int last) {
+    std::set<std::string> expected;
+    for (int i = first; i <= last; ++i) expected.insert("10.213.0." + std::to_string(i));
+    return expected;
+}
+
+class BroadcastDiscovery : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (const std::string why = NetNamespaces::Unavailable(); !why.empty()) GTEST_SKIP() << why;
+        ASSERT_TRUE(ns_.ok());
+    }
+    // The agent listens on every address of the peers' namespace, where broadcasts arrive.
+    void StartAgent(int first, int last) {
+        ASSERT_TRUE(ns_.AddPeerAddresses(first, last));
+        ASSERT_TRUE(ns_.AddPeerAddresses(250, 251));
+        ASSERT_TRUE(NetNamespaces::RunIn(ns_.peers(), [&] {
+            agent_ = std::make_unique<FakeAgent>("0.0.0.0", Printers(first, last));
+        }));
+        ASSERT_TRUE(agent_->ok());
+    }
+
+    test::Watchdog watchdog_{60s, "broadcast discovery test"};
+    NetNamespaces ns_;
+    std::unique_ptr<FakeAgent> agent_;
+};
+
+TEST_F(BroadcastDiscovery, FindsEveryPrinterOfTheLocalNetworkWithALargerArray) {
+    StartAgent(10, 69);  // 60 printers: more than the first array holds
+    std::vector<std::string> broadcasts;
+    std::vector<PrinterAnswer> answers;
+    int found = -1;
+    ASSERT_TRUE(NetNamespaces::RunIn(ns_.client(), [&] {
+        for (uint32_t b : LocalBroadcastAddresses()) broadcasts.push_back(FormatIPv4(b));
+        PrinterMibClient client;
+        client.TimeoutSec = 1;
+        found = client.FindPrintersByBroadcast(answers);
+    }));
+    EXPECT_EQ(broadcasts, std::vector<std::string>{"10.213.0.255"}) << "loopback is skipped";
+    EXPECT_EQ(found, 60);
+    EXPECT_EQ(Found(answers), Expected(10, 69)) << "neither the server nor the error answer";
+    EXPECT_EQ(agent_->requests(), 2) << "62 answers overflow 50 records: asked once more";
+}
+
+TEST_F(BroadcastDiscovery, WithoutAUsableInterfaceTheLimitedBroadcastIsUsed) {
+    // The client's only interface has a dial-up adapter's hardware address ("DEST..."), so no
+    // directed broadcast is left and the request goes to 255.255.255.255 along the default route.
+    ASSERT_TRUE(NetNamespaces::Ip(
+        {"-n", ns_.client(), "link", "set", "vc", "address", "44:45:53:54:00:01"}));
+    ASSERT_TRUE(NetNamespaces::Ip({"-n", ns_.client(), "route", "add", "default", "dev", "vc"}));
+    StartAgent(20, 22);
+    std::vector<uint32_t> broadcasts;
+    std::vector<PrinterAnswer> answers;
+    int found = -1;
+    ASSERT_TRUE(NetNamespaces::RunIn(ns_.client(), [&] {
+        broadcasts = LocalBroadcastAddresses();
+        PrinterMibClient client;
+        client.TimeoutSec = 1;
+        found = client.FindPrintersByBroadcast(answers);
+    }));
+    EXPECT_TRUE(broadcasts.empty());
+    EXPECT_EQ(found, 3);
+    EXPECT_EQ(Found(answers), Expected(20, 22));
+    EXPECT_EQ(agent_->requests(), 1);
+}
+
+TEST_F(BroadcastDiscovery, ADirectedBroadcastAddressCanBeAskedLikeOneAddress) {
+    StartAgent(30, 31);
+    std::vector<PrinterAnswer> answers;
+    int found = -1;
+    ASSERT_TRUE(NetNamespaces::RunIn(ns_.client(), [&] {
+        PrinterMibClient client;
+        client.TimeoutSec = 1;
+        found = client.FindPrintersAt("10.213.0.255", answers);
+    }));
+    // Unlike the broadcast, a discovery at an address keeps answers that carry an error: the
+    // agent at .251 echoes the request's names with noSuchName and is listed without a
+    // description, which no model name matches later.
+    ASSERT_EQ(found, 3);
+    ASSERT_EQ(answers.size(), 3u);
+    EXPECT_EQ(answers.back().Description, "");
+    EXPECT_EQ(answers.back().Address[3], 251);
+    answers.pop_back();
+    EXPECT_EQ(Found(answers), Expected(30, 31));
+}
+
+}  // namespace
+}  // namespace pdv

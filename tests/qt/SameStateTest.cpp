@@ -1,11 +1,6 @@
-#include <QComboBox>
-#include <QHeaderView>
-#include <QLineEdit>
-#include <QStyle>
-#include <QTableWidget>
 #include <QTest>
-#include <QToolButton>
 
+#include "QtPerson.h"
 #include "QtTestSupport.h"
 #include "SampleWindow.h"
 #include "platform/ui/DialogDump.h"
@@ -17,105 +12,44 @@ namespace {
 
 using test::SampleWindow;
 
-UserInput On(InputKind kind, int control, int item = -1, int value = 0, std::string text = {}) {
+UserInput On(InputKind kind, int control, int item = -1, int value = 0, std::string text = {},
+             bool on = false) {
     UserInput input;
     input.kind = kind;
     input.control = control;
     input.item = item;
     input.value = value;
     input.text = std::move(text);
+    input.on = on;
     return input;
 }
 
-// What a person does, once as the inputs a headless driver posts and once as mouse and key
-// events on the Qt widgets. `sync` waits until the window has taken in what was done so far.
-struct Step {
-    const char* title;
-    std::vector<UserInput> headless;
-    std::function<void(QtWindow&, const std::function<void()>& sync)> qt;
-};
-
-template <class W>
-W* Widget(QtWindow& window, int id) {
-    auto* widget = dynamic_cast<W*>(window.ControlWidget(id));
-    EXPECT_NE(widget, nullptr) << "control " << id;
-    return widget;
-}
-
-QTableWidget* List(QtWindow& w) { return Widget<QTableWidget>(w, test::kList); }
-
-void ClickCell(QtWindow& w, int row, int column) {
-    const QRect cell = List(w)->visualRect(List(w)->model()->index(row, column));
-    QTest::mouseClick(List(w)->viewport(), Qt::LeftButton, {}, cell.center());
-}
-
-const std::vector<Step>& Script() {
+// What a person does to the sample window, control by control.
+const std::vector<UserInput>& Script() {
     using namespace test;
-    static const std::vector<Step> steps = {
-        {"tick the check box", {On(InputKind::Click, kCheck)},
-         [](QtWindow& w, auto&) { QTest::mouseClick(w.ControlWidget(kCheck), Qt::LeftButton); }},
-        {"choose the second radio button", {On(InputKind::Click, kRadioTwo)},
-         [](QtWindow& w, auto&) { QTest::mouseClick(w.ControlWidget(kRadioTwo), Qt::LeftButton); }},
-        {"spin the copies up twice", {On(InputKind::Spin, kSpin, -1, 1), On(InputKind::Spin, kSpin, -1, 1)},
-         [](QtWindow& w, auto& sync) {
-             QToolButton* up = w.ControlWidget(kSpin)->findChildren<QToolButton*>().value(0);
-             ASSERT_NE(up, nullptr);
-             QTest::mouseClick(up, Qt::LeftButton);
-             sync();
-             QTest::mouseClick(up, Qt::LeftButton);
-         }},
-        {"type into the copies edit, a letter included",
-         {On(InputKind::Type, kCopies, -1, 0, "4x2")},
-         [](QtWindow& w, auto&) { QTest::keyClicks(Widget<QLineEdit>(w, kCopies), "4x2"); }},
-        {"rub out a character", {On(InputKind::Type, kCopies, -1, 0, "\b")},
-         [](QtWindow& w, auto&) { QTest::keyClick(Widget<QLineEdit>(w, kCopies), Qt::Key_Backspace); }},
-        {"type a password", {On(InputKind::Type, kPassword, -1, 0, "s3cret")},
-         [](QtWindow& w, auto&) { QTest::keyClicks(Widget<QLineEdit>(w, kPassword), "s3cret"); }},
-        {"move to the start of an edit and type", {On(InputKind::Key, kEdit, -1, vk::kHome), On(InputKind::Type, kEdit, -1, 0, "my ")},
-         [](QtWindow& w, auto& sync) {
-             QTest::keyClick(Widget<QLineEdit>(w, kEdit), Qt::Key_Home);
-             sync();
-             QTest::keyClicks(Widget<QLineEdit>(w, kEdit), "my ");
-         }},
-        {"choose the third paper size",
-         {On(InputKind::SelectItem, kDrop, 1), On(InputKind::SelectItem, kDrop, 2)},
-         [](QtWindow& w, auto& sync) {
-             QTest::keyClick(Widget<QComboBox>(w, kDrop), Qt::Key_Down);
-             sync();
-             QTest::keyClick(Widget<QComboBox>(w, kDrop), Qt::Key_Down);
-         }},
-        {"click the second row", {On(InputKind::Click, kList, 1)},
-         [](QtWindow& w, auto&) { ClickCell(w, 1, 1); }},
-        {"add the third row with Ctrl", {[] { auto in = On(InputKind::Click, kList, 2); in.on = true; return in; }()},
-         [](QtWindow& w, auto&) {
-             const QRect cell = List(w)->visualRect(List(w)->model()->index(2, 1));
-             QTest::mouseClick(List(w)->viewport(), Qt::LeftButton, Qt::ControlModifier, cell.center());
-         }},
-        {"tick the first row's check box", {[] { auto in = On(InputKind::CheckRow, kList, 0); in.on = true; return in; }()},
-         [](QtWindow& w, auto&) {
-             const QRect cell = List(w)->visualRect(List(w)->model()->index(0, 0));
-             const int box = List(w)->style()->pixelMetric(QStyle::PM_IndicatorWidth);
-             QTest::mouseClick(List(w)->viewport(), Qt::LeftButton, {},
-                               QPoint(cell.left() + box / 2 + 2, cell.center().y()));
-         }},
-        {"click the second column's header", {On(InputKind::ColumnClick, kList, 1)},
-         [](QtWindow& w, auto&) {
-             QHeaderView* header = List(w)->horizontalHeader();
-             const int x = header->sectionViewportPosition(1) + header->sectionSize(1) / 2;
-             QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
-         }},
-        {"type an address into the address field",
-         {On(InputKind::Click, kAddress, 0), On(InputKind::Type, kAddress, -1, 0, "10.0.300.25")},
-         [](QtWindow& w, auto& sync) {
-             QWidget* field = w.ControlWidget(kAddress);
-             QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(4, field->height() / 2));
-             sync();
-             QTest::keyClicks(field, "10.0.300.25");
-         }},
-        {"press Tab", {On(InputKind::Key, kAddress, -1, vk::kTab)},
-         [](QtWindow& w, auto&) { QTest::keyClick(w.ControlWidget(kAddress), Qt::Key_Tab); }},
-        {"press the icon button", {On(InputKind::Click, kUp)},
-         [](QtWindow& w, auto&) { QTest::mouseClick(w.ControlWidget(kUp), Qt::LeftButton); }},
+    static const std::vector<UserInput> steps = {
+        On(InputKind::Click, kCheck),
+        On(InputKind::Click, kRadioTwo),
+        On(InputKind::Spin, kSpin, -1, 1),
+        On(InputKind::Spin, kSpin, -1, 1),
+        On(InputKind::Type, kCopies, -1, 0, "4x2"),  // digits only: the letter is dropped
+        On(InputKind::Type, kCopies, -1, 0, "\b"),
+        On(InputKind::Type, kPassword, -1, 0, "s3cret"),
+        On(InputKind::Key, kEdit, -1, vk::kHome),
+        On(InputKind::Type, kEdit, -1, 0, "my "),
+        On(InputKind::Paste, kEdit, -1, 0, "copy of "),
+        On(InputKind::SelectItem, kDrop, 2),
+        On(InputKind::Click, kList, 1),
+        On(InputKind::Click, kList, 2, 0, {}, true),
+        On(InputKind::CheckRow, kList, 0, 0, {}, true),
+        On(InputKind::DoubleClick, kList, 0),
+        On(InputKind::ColumnClick, kList, 1),
+        On(InputKind::ColumnWidth, kList, 2, 45),
+        On(InputKind::Click, kAddress, 0),
+        On(InputKind::Type, kAddress, -1, 0, "10.0.300.25"),
+        On(InputKind::Key, kAddress, -1, vk::kHome),
+        On(InputKind::Key, kAddress, -1, vk::kTab),
+        On(InputKind::Click, kUp),
     };
     return steps;
 }
@@ -139,9 +73,8 @@ Outcome RunHeadless(const std::string& languageFile) {
         ModalThread modal([languageFile] { return std::make_unique<SampleWindow>(languageFile); });
         const auto hwnd = driver.WaitForWindow(test::kSampleSection);
         EXPECT_TRUE(hwnd.has_value());
-        for (const Step& step : Script()) {
-            for (const UserInput& input : step.headless) EXPECT_TRUE(driver.Post(*hwnd, input)) << step.title;
-        }
+        for (std::size_t i = 0; i < Script().size(); ++i)
+            EXPECT_TRUE(driver.Post(*hwnd, Script()[i])) << "step " << i;
         outcome = driver.Inspect(*hwnd, Read).value_or(Outcome{});
         driver.Click(*hwnd, IDCANCEL);
         EXPECT_TRUE(modal.Wait());
@@ -163,9 +96,8 @@ Outcome RunQt(const std::string& languageFile) {
     if (!window) return outcome;
     const Hwnd hwnd = window->GetHwnd();
     const auto sync = [hwnd] { EXPECT_TRUE(test::SyncWindow(hwnd)); };
-    for (const Step& step : Script()) {
-        SCOPED_TRACE(step.title);
-        step.qt(*window, sync);
+    for (std::size_t i = 0; i < Script().size(); ++i) {
+        EXPECT_TRUE(test::PerformWithQt(*window, Script()[i], sync)) << "step " << i;
         sync();
     }
     std::atomic<bool> read{false};

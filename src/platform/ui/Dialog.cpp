@@ -392,7 +392,11 @@ void Dialog::HandleInput(const UserInput& input) {
         if (TakesFocus(target->Kind())) SetFocus(id);
         return;
     }
-    if (TakesFocus(target->Kind()) && focus_ != id) {
+    // Header drags, header clicks and scrolling leave the focus where it is.
+    const bool focuses = input.kind != InputKind::ColumnClick &&
+                         input.kind != InputKind::ColumnWidth &&
+                         input.kind != InputKind::ColumnOrder && input.kind != InputKind::Scroll;
+    if (focuses && TakesFocus(target->Kind()) && focus_ != id) {
         SetFocus(id);
         target = GetControl(id);  // focus handlers may have removed it
         if (!target || !target->TakesInput()) return;

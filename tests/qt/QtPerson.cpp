@@ -79,7 +79,9 @@ bool PerformWithQt(QtWindow& window, const UserInput& input, const std::function
             }
             // A field of four parts: the click lands in the part asked for.
             const int quarter = widget->width() / 4;
-            const int x = input.item < 0 ? 1 : input.item > 3 ? widget->width() - 2 : input.item * quarter + 2;
+            const int x = input.item < 0   ? 0
+                          : input.item > 3 ? widget->width() - 1
+                                           : input.item * quarter + quarter / 2;
             QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(x, widget->height() / 2));
             return true;
         }

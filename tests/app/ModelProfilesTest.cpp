@@ -104,12 +104,7 @@ TEST(ModelProfiles, ASingleFileTypeCountsAsNone) {
 }
 
 TEST(ModelProfiles, FailsWhenTheInstallationIsIncomplete) {
-    struct Case {
-        const char* title;
-        const char* file;
-        const char* content;  // nullptr removes the file
-    };
-    const Case cases[] = {
+    const Installation::Damage cases[] = {
         {"language file missing", "English.ini", nullptr},
         {"language file empty", "English.ini", ""},
         {"no model listed", "PDV.ini",
@@ -119,11 +114,10 @@ TEST(ModelProfiles, FailsWhenTheInstallationIsIncomplete) {
         {"model file empty", "ModelB.ini", ""},
         {"text missing", "English.ini", "[Message]\nIDS_NOT_SUPPORT=x\nIDS_FILE_NAME_LONG=y\n"},
     };
-    for (const Case& c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.title);
         Installation install;
-        if (c.content) install.files[c.file] = c.content;
-        else install.files.erase(c.file);
+        install.Apply(c);
         const Loaded l = Load(install);
         EXPECT_EQ(l.result, 0);
         EXPECT_TRUE(l.models.empty());

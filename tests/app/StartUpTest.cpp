@@ -44,12 +44,7 @@ protected:
 };
 
 TEST_F(StartUp, EveryBrokenInstallationEndsWithTheBuiltInBox) {
-    struct Case {
-        const char* title;
-        const char* file;
-        const char* content;  // nullptr removes the file
-    };
-    const Case cases[] = {
+    const Installation::Damage cases[] = {
         {"setup file missing", "PDV.ini", nullptr},
         {"setup file empty", "PDV.ini", ""},
         {"no lock name", "PDV.ini", "[Main]\nCompany=TestCo\nLanguage=English.ini\n"},
@@ -62,11 +57,10 @@ TEST_F(StartUp, EveryBrokenInstallationEndsWithTheBuiltInBox) {
         {"no application title", "English.ini",
          "[Message]\nIDS_NOT_SUPPORT=a\nIDS_FILE_NAME_LONG=b\nIDS_FILE_OVER=c\n"},
     };
-    for (const Case& c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.title);
         install.files = Installation().files;
-        if (c.content) install.files[c.file] = c.content;
-        else install.files.erase(c.file);
+        install.Apply(c);
         std::filesystem::remove_all(install.folder / "install");
         CPrintApp& result = Run({"/tmp/a.pdf"});
         EXPECT_EQ(result.ExitCode(), 1);

@@ -19,7 +19,7 @@ struct Seen {
 
 // A window of the calling thread that records every message and may act on it.
 class Recorder : public Receiver {
-public:
+  public:
     explicit Recorder(std::function<void(Message&)> onMessage = {})
         : onMessage_(std::move(onMessage)) {}
 
@@ -36,7 +36,7 @@ public:
 
     std::vector<Seen> seen;
 
-private:
+  private:
     std::function<void(Message&)> onMessage_;
     WindowHandle handle_{*this};  // last: unregistered before the rest goes
 };
@@ -51,6 +51,8 @@ struct Counted {
     int value;
 };
 
-inline PayloadPtr CountedPayload(int value) { return MakePayload<Counted>(value); }
+inline PayloadPtr CountedPayload(int value) {
+    return MakePayload<Counted>(value);
+}
 
 }  // namespace pdv::test

@@ -55,6 +55,23 @@ TEST(Timer, TwoTimersOfOneWindowKeepTheirIds) {
     }
 }
 
+TEST(Timer, TicksDueInOneRoundComeInOrderOfTheirDueTimes) {
+    test::Watchdog watchdog;
+    Looper looper;
+    Recorder w([&](Message& m) {
+        if (m.msg != kStep) return;
+        looper.SetTimer(m.hwnd, 1, 30ms);  // set first, due last
+        looper.SetTimer(m.hwnd, 2, 10ms);
+        std::this_thread::sleep_for(40ms);  // both are due when the next round is taken
+    });
+    Looper::Post(w.hwnd(), kStep);
+    looper.RunUntil([&] { return w.Count(WM_TIMER) == 2; });
+
+    ASSERT_EQ(w.seen.size(), 3u);
+    EXPECT_EQ(w.seen[1], (Seen{w.hwnd(), WM_TIMER, 2}));
+    EXPECT_EQ(w.seen[2], (Seen{w.hwnd(), WM_TIMER, 1}));
+}
+
 TEST(Timer, NoTickAfterKillEvenWhenOneIsAlreadyQueued) {
     test::Watchdog watchdog;
     Looper looper;
@@ -125,10 +142,8 @@ TEST(Timer, TickComesAfterTheMessagesOfItsRoundAndBeforeLaterPosts) {
     Looper::Post(w.hwnd(), kStep, 0);
     looper.RunUntil([&] { return w.Count(kMark) == 1; });
 
-    const std::vector<Seen> expected = {{w.hwnd(), kStep, 0},
-                                        {w.hwnd(), kStep, 1},
-                                        {w.hwnd(), WM_TIMER, 5},
-                                        {w.hwnd(), kMark, 2}};
+    const std::vector<Seen> expected = {
+        {w.hwnd(), kStep, 0}, {w.hwnd(), kStep, 1}, {w.hwnd(), WM_TIMER, 5}, {w.hwnd(), kMark, 2}};
     EXPECT_EQ(w.seen, expected);
 }
 
@@ -196,6 +211,21 @@ TEST_P(TimerInterval, FirstTickNeverBeforeTheEffectiveInterval) {
 INSTANTIATE_TEST_SUITE_P(Intervals, TimerInterval,
                          testing::Values(IntervalCase{0ms, 10ms}, IntervalCase{-5ms, 10ms},
                                          IntervalCase{1ms, 10ms}, IntervalCase{30ms, 30ms}));
+
+TEST(Timer, HugeIntervalIsHeldToTheLongestPeriodNotOverflowed) {
+    test::Watchdog watchdog;
+    Looper looper;
+    Recorder w([&](Message& m) {
+        if (m.msg == kStep && m.wparam < 5) Looper::Post(m.hwnd, kStep, m.wparam + 1);
+    });
+    ASSERT_TRUE(looper.SetTimer(w.hwnd(), 1, std::chrono::milliseconds::max()));
+    ASSERT_TRUE(looper.SetTimer(w.hwnd(), 2, std::chrono::hours(24 * 365)));
+    Looper::Post(w.hwnd(), kStep, 0);
+    looper.RunUntil([&] { return w.Count(kStep) == 6; });
+    // A wrapped due time would lie in the past and tick at once.
+    EXPECT_EQ(w.Count(WM_TIMER), 0u);
+    EXPECT_TRUE(looper.KillTimer(w.hwnd(), 1));
+}
 
 TEST(Timer, OnlyForWindowsOfThisLoop) {
     test::Watchdog watchdog;

@@ -51,6 +51,17 @@ public:
             "3FillterLen1=2\n3Fillter1=65496\n3FileType=JPG\n";
     }
 
+    // One broken piece of an installation: a file's content, or its absence (content nullptr).
+    struct Damage {
+        const char* title;
+        const char* file;
+        const char* content;
+    };
+    void Apply(const Damage& damage) {
+        if (damage.content) files[damage.file] = damage.content;
+        else files.erase(damage.file);
+    }
+
     // Writes the files and points the program and the user's folders at this installation.
     std::string Install() {
         for (const auto& [name, content] : files) folder.Write("install/" + name, content);

@@ -36,7 +36,10 @@ namespace {
 
 thread_local Looper* tCurrent = nullptr;
 
+// The window system's own bounds: a shorter period would spin the loop, a longer one would
+// overflow the clock.
 constexpr std::chrono::milliseconds kMinimumTimerInterval{10};
+constexpr std::chrono::milliseconds kMaximumTimerInterval{0x7FFFFFFF};
 
 short PollMask(IoEvents interest) {
     short mask = 0;
@@ -94,7 +97,8 @@ void Looper::SetThreadHandler(std::function<void(Message&)> handler) {
 
 bool Looper::SetTimer(Hwnd hwnd, TimerId id, std::chrono::milliseconds interval) {
     if (!WindowRegistry::ReceiverOf(hwnd, *this)) return false;
-    const Clock::duration period = std::max(interval, kMinimumTimerInterval);
+    const Clock::duration period =
+        std::clamp(interval, kMinimumTimerInterval, kMaximumTimerInterval);
     auto found = std::find_if(timers_.begin(), timers_.end(),
                               [&](const Timer& t) { return t.hwnd == hwnd && t.id == id; });
     Timer& timer = found != timers_.end() ? *found : timers_.emplace_back();
@@ -223,30 +227,24 @@ void Looper::Poll(std::optional<Clock::duration> timeout) {
 }
 
 void Looper::QueueDueTimers(Clock::time_point now) {
-    const std::size_t first = ready_.size();
-    std::vector<Clock::time_point> dues;
+    std::vector<Timer*> due;
     for (Timer& t : timers_) {
-        if (t.pending || t.due > now) continue;
-        Envelope tick;
-        tick.message = Message{t.hwnd, WM_TIMER, t.id, 0, nullptr};
-        tick.kind = Envelope::Kind::TimerTick;
-        tick.serial = t.serial;
-        ready_.push_back(std::move(tick));
-        dues.push_back(t.due);
-        t.pending = true;
-        // A late loop gets one tick, not a burst of the missed ones.
-        t.due += t.interval;
-        if (t.due <= now) t.due = now + t.interval;
+        if (!t.pending && t.due <= now) due.push_back(&t);
     }
-    if (dues.size() < 2) return;
-    // The earlier due first; ticks are few, so a simple ordering will do.
-    std::vector<std::size_t> order(dues.size());
-    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::stable_sort(order.begin(), order.end(),
-                     [&](std::size_t a, std::size_t b) { return dues[a] < dues[b]; });
-    std::vector<Envelope> sorted;
-    for (std::size_t i : order) sorted.push_back(std::move(ready_[first + i]));
-    std::move(sorted.begin(), sorted.end(), ready_.begin() + static_cast<std::ptrdiff_t>(first));
+    // The one due first ticks first.
+    std::stable_sort(due.begin(), due.end(),
+                     [](const Timer* a, const Timer* b) { return a->due < b->due; });
+    for (Timer* t : due) {
+        Envelope tick;
+        tick.message = Message{t->hwnd, WM_TIMER, t->id, 0, nullptr};
+        tick.kind = Envelope::Kind::TimerTick;
+        tick.serial = t->serial;
+        ready_.push_back(std::move(tick));
+        t->pending = true;
+        // A late loop gets one tick, not a burst of the missed ones.
+        t->due += t->interval;
+        if (t->due <= now) t->due = now + t->interval;
+    }
 }
 
 void Looper::Dispatch(Envelope& envelope) {

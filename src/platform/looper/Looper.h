@@ -63,10 +63,10 @@ class Looper {
     // Receives the thread messages; without a handler they are dropped (payload freed).
     void SetThreadHandler(std::function<void(Message&)> handler);
 
-    // Posts WM_TIMER (wparam = id) to the window every `interval` (10 ms at least) until killed or
-    // the window is gone. Setting an existing id restarts it with the new interval. A tick that
-    // is still queued is not repeated, and no tick arrives after KillTimer. The window must belong
-    // to this looper.
+    // Posts WM_TIMER (wparam = id) to the window every `interval` (10 ms to 2^31 - 1 ms) until
+    // killed or the window is gone. Setting an existing id restarts it with the new interval. A
+    // tick that is still queued is not repeated, and no tick arrives after KillTimer. The window
+    // must belong to this looper.
     bool SetTimer(Hwnd hwnd, TimerId id, std::chrono::milliseconds interval);
     bool KillTimer(Hwnd hwnd, TimerId id);
 

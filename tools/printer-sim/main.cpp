@@ -1,0 +1,43 @@
+// printer-sim: virtual network printers for tests, demos and benchmarks.
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "Simulator.h"
+
+int main(int argc, char** argv) {
+    using pdv::sim::SimConfig;
+    SimConfig config;
+    bool help = false;
+    const std::string error = config.ReadArguments({argv + 1, argv + argc}, help);
+    if (help) {
+        std::fputs(pdv::sim::UsageText(), stdout);
+        return 0;
+    }
+    if (!error.empty()) {
+        std::fprintf(stderr, "printer-sim: %s\n%s", error.c_str(), pdv::sim::UsageText());
+        return 2;
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(config.output, ec);
+
+    // Hundreds of printers need two descriptors each, plus their connections.
+    rlimit files{};
+    if (getrlimit(RLIMIT_NOFILE, &files) == 0) {
+        files.rlim_cur = files.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &files);
+    }
+    signal(SIGPIPE, SIG_IGN);
+
+    pdv::sim::Simulator simulator(std::move(config));
+    if (const std::string startError = simulator.Start(); !startError.empty()) {
+        std::fprintf(stderr, "printer-sim: %s\n", startError.c_str());
+        return 1;
+    }
+    std::puts("READY");
+    std::fflush(stdout);
+    simulator.Run();
+    return 0;
+}

@@ -2,11 +2,13 @@
 #include <vector>
 
 #include "app/CPrintApp.h"
-#include "platform/ui/Backend.h"
+#include "platform/ui/qt/UiMain.h"
 
 int main(int argc, char** argv) {
-    pdv::InstallBackend(pdv::CreateBackendFromEnvironment());
-    pdv::CPrintApp app;
-    app.InitInstance(std::vector<std::string>(argv + 1, argv + argc));
-    return app.ExitCode();
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    return pdv::RunWithUserInterface(argv[0], [&arguments] {
+        pdv::CPrintApp app;
+        app.InitInstance(arguments);
+        return app.ExitCode();
+    });
 }

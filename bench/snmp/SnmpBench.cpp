@@ -90,14 +90,15 @@ void BM_BroadcastDiscovery(benchmark::State& state) {
     tree[test::Oid("1.3.6.1.2.1.43.5.1.1.1.1")] = test::IntegerValue(1);
     std::unique_ptr<test::FakeAgent> agent;
     test::NetNamespaces::RunIn(ns.peers(), [&] {
-        agent = std::make_unique<test::FakeAgent>("0.0.0.0", [&tree, printers](const SnmpMessage& r) {
-            std::vector<test::Reply> replies;
-            const test::Bytes answer = test::AnswerFromTree(tree, r)[0].Datagram;
-            for (int i = 10; i < 10 + printers; ++i) {
-                replies.emplace_back(answer, "10.213.0." + std::to_string(i));
-            }
-            return replies;
-        });
+        agent =
+            std::make_unique<test::FakeAgent>("0.0.0.0", [&tree, printers](const SnmpMessage& r) {
+                std::vector<test::Reply> replies;
+                const test::Bytes answer = test::AnswerFromTree(tree, r)[0].Datagram;
+                for (int i = 10; i < 10 + printers; ++i) {
+                    replies.emplace_back(answer, "10.213.0." + std::to_string(i));
+                }
+                return replies;
+            });
     });
     int found = 0;
     for (auto _ : state) {

@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "app/WindowTextFormat.h"
 #include "platform/store/IniReader.h"
 #include "platform/sys/Folders.h"
 
@@ -53,6 +54,30 @@ int IniFile::GetString(std::string& out, std::size_t size, std::string_view key,
 int IniFile::GetInt(std::string_view key, std::string_view section) {
     Select(section);
     return IniReadInt(FilePath, Section, key);
+}
+
+std::string IniFile::RawValue(std::string_view key, std::string_view section) {
+    Select(section);
+    constexpr std::size_t kCompositeBuffer = 256;
+    return IniReadString(FilePath, Section, key, kCompositeBuffer);
+}
+
+int IniFile::GetRect(DluRect& rect, std::string_view key, std::string_view section) {
+    return ParseRect(RawValue(key, section), rect);
+}
+
+int IniFile::GetTextRect(std::string& text, DluRect& rect, std::string_view key,
+                         std::string_view section) {
+    return ParseTextRect(RawValue(key, section), text, rect);
+}
+
+int IniFile::GetTextInt(std::string& text, int& number, std::string_view key,
+                        std::string_view section) {
+    return ParseTextInt(RawValue(key, section), text, number);
+}
+
+int IniFile::GetFont(LogFont& font, std::string_view key, std::string_view section) {
+    return ParseFont(RawValue(key, section), font);
 }
 
 }  // namespace pdv

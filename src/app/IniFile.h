@@ -4,6 +4,8 @@
 #include <string_view>
 
 #include "platform/base/FixedString.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/Geometry.h"
 
 namespace pdv {
 
@@ -32,6 +34,15 @@ public:
     // Reads the leading digits of a value; 0 when missing.
     int GetInt(std::string_view key, std::string_view section = {});
 
+    // Composite values of window sections (app/WindowTextFormat.h), read raw (at most 255
+    // bytes, "\n" kept); 1 when every field was read.
+    int GetRect(DluRect& rect, std::string_view key, std::string_view section = {});
+    int GetTextRect(std::string& text, DluRect& rect, std::string_view key,
+                    std::string_view section = {});
+    int GetTextInt(std::string& text, int& number, std::string_view key,
+                   std::string_view section = {});
+    int GetFont(LogFont& font, std::string_view key, std::string_view section = {});
+
     std::string FilePath;  // not cut: folders here may be longer than the old path limit
     FixedString<256> Section;
 
@@ -39,6 +50,7 @@ private:
     void Select(std::string_view section) {
         if (!section.empty()) Section = section;
     }
+    std::string RawValue(std::string_view key, std::string_view section);
 };
 
 // The setup file of the installation, beside the program.

@@ -55,8 +55,7 @@ PrinterMibClient::GetOutcome PrinterMibClient::Get(std::string_view address, std
     if (oid.size() >= sizeof(SnmpVarBind::Oid)) return GetOutcome::kNoAnswer;
     SnmpPduArray request = MakeRequest(kSnmpGetRequest, oid);
     SnmpPduArray response = SnmpAllocPdus(1, 1);
-    if (!request || !response ||
-        SnmpQuery(address, TimeoutSec, request[0], response[0]) != 0 ||
+    if (!request || !response || SnmpQuery(address, TimeoutSec, request[0], response[0]) != 0 ||
         response[0].ErrorStatus != kSnmpNoError) {
         return GetOutcome::kNoAnswer;
     }
@@ -98,8 +97,7 @@ int PrinterMibClient::Discover(std::string_view target, bool requireNoError,
     std::size_t capacity = kFirstDiscoveryCapacity;
     SnmpPduArray responses = SnmpAllocPdus(capacity, 2);
     int32_t count = 0;
-    if (!responses ||
-        SnmpQueryAll(target, TimeoutSec, request[0], responses.all(), count) != 0) {
+    if (!responses || SnmpQueryAll(target, TimeoutSec, request[0], responses.all(), count) != 0) {
         return 0;
     }
     if (count > static_cast<int32_t>(capacity)) {

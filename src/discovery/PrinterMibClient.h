@@ -21,7 +21,7 @@ static_assert(std::is_trivially_copyable_v<PrinterAnswer>);
 // The questions the program asks printers over SNMP. Every query waits at most TimeoutSec for an
 // answer; a client belongs to one thread and holds nothing else.
 class PrinterMibClient {
-public:
+  public:
     // A column walk asks at most this many times, so an agent that never leaves a column cannot
     // hold the program; it also stops when an answer does not move forward.
     static constexpr int kMaxWalkSteps = 512;
@@ -51,7 +51,7 @@ public:
     static int32_t VendorStatusFromCode(uint32_t code);
     static int StandardStatusFrom(int32_t deviceStatus, int32_t printerStatus, int32_t& status);
 
-private:
+  private:
     enum class GetOutcome { kNoAnswer, kOtherObject, kAnswered };
     GetOutcome Get(std::string_view address, std::string_view oid, SnmpVarBind& value) const;
     // Calls visit with every binding of the column until visit returns true (then Walk does too),

@@ -11,7 +11,7 @@ using Span = std::span<const uint8_t>;
 
 // A bounded cursor over one element's content: every read checks what remains.
 class BerReader {
-public:
+  public:
     explicit BerReader(Span bytes) : rest_(bytes) {}
 
     bool empty() const { return rest_.empty(); }
@@ -43,7 +43,7 @@ public:
         return Element(tag, content) && tag == wanted;
     }
 
-private:
+  private:
     Span rest_;
 };
 

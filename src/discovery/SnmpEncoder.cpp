@@ -1,5 +1,6 @@
 #include <bit>
 #include <cstring>
+#include <initializer_list>
 #include <vector>
 
 #include "discovery/SnmpCodec.h"
@@ -16,7 +17,7 @@ using Bytes = std::vector<uint8_t>;
 
 // Writes one element at a time; any length that cannot be written marks the whole message bad.
 class BerWriter {
-public:
+  public:
     bool ok() const { return ok_; }
 
     // tag, the length in the fewest of the three forms, content.
@@ -34,7 +35,7 @@ public:
         return Element(tag, {0x82, static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(n)}, content);
     }
 
-private:
+  private:
     static Bytes Element(uint8_t tag, std::initializer_list<uint8_t> length, const Bytes& content) {
         Bytes out;
         out.reserve(1 + length.size() + content.size());

@@ -72,7 +72,7 @@ static_assert(std::is_trivially_copyable_v<SnmpPdu>);
 
 // Owns an array of zero-filled records and their binding slots; both are freed with the array.
 class SnmpPduArray {
-public:
+  public:
     SnmpPduArray() = default;
 
     explicit operator bool() const { return pdus_ != nullptr; }
@@ -81,7 +81,7 @@ public:
     const SnmpPdu& operator[](std::size_t i) const { return pdus_[i]; }
     std::span<SnmpPdu> all() { return {pdus_.get(), count_}; }
 
-private:
+  private:
     friend SnmpPduArray SnmpAllocPdus(std::size_t count, std::size_t bindingsPerPdu);
 
     std::unique_ptr<SnmpPdu[]> pdus_;

@@ -38,8 +38,7 @@ std::optional<EncodedRequest> Encode(SnmpPdu& request) {
 
 // Reads one datagram and decodes it when it answers the request sent; false for anything else
 // (a read error, an oversized datagram, undecodable bytes, another request-id).
-bool ReceiveAnswer(UdpSocket& socket, int32_t requestId, SnmpMessage& message,
-                   uint32_t& source) {
+bool ReceiveAnswer(UdpSocket& socket, int32_t requestId, SnmpMessage& message, uint32_t& source) {
     Datagram buffer;
     UdpSocket::Datagram datagram{};
     if (!socket.ReceiveFrom(buffer, datagram)) return false;
@@ -67,8 +66,8 @@ int SnmpQuery(std::string_view host, std::chrono::milliseconds timeout, SnmpPdu&
     }
     const auto deadline = Clock::now() + timeout;
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
-                                                                                Clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
         if (left.count() <= 0 || socket.WaitReadable(left) != UdpSocket::Wait::kReadable) {
             return -1;
         }
@@ -107,8 +106,7 @@ int SnmpQueryAll(std::string_view target, std::chrono::milliseconds timeout, Snm
         }
         bool destinationAnswered = false;
         // Every answer restarts the wait: the pass ends after timeout without one.
-        while (!destinationAnswered &&
-               socket.WaitReadable(timeout) == UdpSocket::Wait::kReadable) {
+        while (!destinationAnswered && socket.WaitReadable(timeout) == UdpSocket::Wait::kReadable) {
             SnmpMessage message;
             uint32_t source = 0;
             if (!ReceiveAnswer(socket, encoded->RequestId, message, source)) continue;

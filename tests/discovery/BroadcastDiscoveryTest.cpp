@@ -41,8 +41,8 @@ FakeAgent::Script Printers(int first, int last) {
         std::vector<Reply> replies;
         for (int i = first; i <= last; ++i) {
             const std::string address = "10.213.0." + std::to_string(i);
-            replies.emplace_back(AnswerFromTree(PrinterTree("printer " + address), request)[0].Datagram,
-                                 address);
+            replies.emplace_back(
+                AnswerFromTree(PrinterTree("printer " + address), request)[0].Datagram, address);
         }
         MibTree server;
         server[Oid("1.3.6.1.2.1.25.3.2.1.3.1")] = TextValue("file server");
@@ -73,7 +73,7 @@ std::set<std::string> Expected(int first, int last) {
 }
 
 class BroadcastDiscovery : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         if (const std::string why = NetNamespaces::Unavailable(); !why.empty()) GTEST_SKIP() << why;
         ASSERT_TRUE(ns_.ok());
@@ -113,8 +113,8 @@ TEST_F(BroadcastDiscovery, FindsEveryPrinterOfTheLocalNetworkWithALargerArray) {
 TEST_F(BroadcastDiscovery, WithoutAUsableInterfaceTheLimitedBroadcastIsUsed) {
     // The client's only interface has a dial-up adapter's hardware address ("DEST..."), so no
     // directed broadcast is left and the request goes to 255.255.255.255 along the default route.
-    ASSERT_TRUE(NetNamespaces::Ip({"-n", ns_.client(), "link", "set", "vc", "address",
-                                   "44:45:53:54:00:01"}));
+    ASSERT_TRUE(NetNamespaces::Ip(
+        {"-n", ns_.client(), "link", "set", "vc", "address", "44:45:53:54:00:01"}));
     ASSERT_TRUE(NetNamespaces::Ip({"-n", ns_.client(), "route", "add", "default", "dev", "vc"}));
     StartAgent(20, 22);
     std::vector<uint32_t> broadcasts;

@@ -33,7 +33,7 @@ struct Reply {
 // A scripted SNMP agent on UDP 161 of a loopback address (needs root). The script sees each
 // decoded request and returns the datagrams to send back.
 class FakeAgent {
-public:
+  public:
     using Script = std::function<std::vector<Reply>(const SnmpMessage& request)>;
 
     FakeAgent(const std::string& address, Script script) : script_(std::move(script)) {
@@ -51,7 +51,7 @@ public:
         return lastCommunity_;
     }
 
-private:
+  private:
     void Serve() {
         while (!stop_) {
             if (socket_.WaitReadable(std::chrono::milliseconds(20)) != UdpSocket::Wait::kReadable) {
@@ -105,7 +105,8 @@ inline Bytes OidContent(const std::vector<uint32_t>& ids) {
     auto put = [&out](uint64_t v) {
         Bytes groups;
         do {
-            groups.insert(groups.begin(), static_cast<uint8_t>(v & 0x7F) | (groups.empty() ? 0 : 0x80));
+            groups.insert(groups.begin(),
+                          static_cast<uint8_t>(v & 0x7F) | (groups.empty() ? 0 : 0x80));
             v >>= 7;
         } while (v);
         out.insert(out.end(), groups.begin(), groups.end());
@@ -125,7 +126,9 @@ inline Bytes IntegerValue(int32_t v) {
     }
     return Tlv(0x02, content);
 }
-inline Bytes TextValue(const std::string& text) { return Tlv(0x04, Str(text)); }
+inline Bytes TextValue(const std::string& text) {
+    return Tlv(0x04, Str(text));
+}
 
 // Answers Get and GetNext from a tree in lexicographic order; noSuchName past the end, as an
 // SNMPv1 agent does, with the request's bindings echoed.
@@ -150,6 +153,8 @@ inline std::vector<Reply> AnswerFromTree(const MibTree& tree, const SnmpMessage&
     return {{Response(bindings, request.RequestId, error, index, community)}};
 }
 
-inline bool IsRoot() { return geteuid() == 0; }
+inline bool IsRoot() {
+    return geteuid() == 0;
+}
 
 }  // namespace pdv::test

@@ -42,11 +42,11 @@ TEST(PrinterStatusRules, DeviceAndPrinterStatus) {
         int Result;
         int32_t Status;
     } cases[] = {
-        {2, 1, 1, kStatusReady},    {4, 0, 1, kStatusReady},     {5, 4, 1, kStatusError},
-        {3, 4, 1, kStatusReady},    {3, 5, 1, kStatusReady},     {3, 3, 1, kStatusWarning},
-        {3, 0, 1, kStatusWarning},  {1, 3, 1, kStatusReady},     {6, 5, 1, kStatusReady},
-        {1, 1, 1, kStatusUnknown},  {1, 0, 1, kStatusUnknown},   {6, 2, 1, kStatusUnknown},
-        {0, 3, 0, kStatusUnknown},  {7, 3, 0, kStatusUnknown},   {-1, 3, 0, kStatusUnknown},
+        {2, 1, 1, kStatusReady},   {4, 0, 1, kStatusReady},   {5, 4, 1, kStatusError},
+        {3, 4, 1, kStatusReady},   {3, 5, 1, kStatusReady},   {3, 3, 1, kStatusWarning},
+        {3, 0, 1, kStatusWarning}, {1, 3, 1, kStatusReady},   {6, 5, 1, kStatusReady},
+        {1, 1, 1, kStatusUnknown}, {1, 0, 1, kStatusUnknown}, {6, 2, 1, kStatusUnknown},
+        {0, 3, 0, kStatusUnknown}, {7, 3, 0, kStatusUnknown}, {-1, 3, 0, kStatusUnknown},
     };
     for (const auto& c : cases) {
         int32_t status = 99;
@@ -67,7 +67,9 @@ constexpr const char* kOptions = "1.3.6.1.4.1.258.405.1.6.3.2.1.2.1";
 constexpr const char* kVendorInts = "1.3.6.1.4.1.258.405.1.8.3.6.1.1";
 constexpr const char* kVendorOctets = "1.3.6.1.4.1.258.405.1.8.3.7.1.1";
 
-std::string Sub(const char* base, const char* index) { return std::string(base) + "." + index; }
+std::string Sub(const char* base, const char* index) {
+    return std::string(base) + "." + index;
+}
 
 MibTree Tree(std::initializer_list<std::pair<std::string, Bytes>> entries) {
     MibTree tree;
@@ -78,7 +80,7 @@ MibTree Tree(std::initializer_list<std::pair<std::string, Bytes>> entries) {
 }
 
 class PrinterMibClientTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         if (!test::IsRoot()) GTEST_SKIP() << "fake agents listen on UDP 161, which needs root";
     }
@@ -93,17 +95,20 @@ TEST_F(PrinterMibClientTest, StatusOfVendorAndStandardPrinters) {
         int Result;
         int32_t Status;
     } cases[] = {
-        {"vendor code below 15011", "Quorvane RV230 Office", Tree({{kVendorStatus, IntegerValue(15010)}}),
-         1, kStatusReady},
-        {"vendor code 15011", "RV230", Tree({{kVendorStatus, IntegerValue(15011)}}), 1, kStatusError},
+        {"vendor code below 15011", "Quorvane RV230 Office",
+         Tree({{kVendorStatus, IntegerValue(15010)}}), 1, kStatusReady},
+        {"vendor code 15011", "RV230", Tree({{kVendorStatus, IntegerValue(15011)}}), 1,
+         kStatusError},
         {"vendor code 40000", "x RV210", Tree({{kVendorStatus, IntegerValue(40000)}}), 1,
          kStatusPowerSave},
         {"vendor model ignores the standard objects", "RV220",
          Tree({{kVendorStatus, IntegerValue(100)}, {kDeviceStatus, IntegerValue(5)}}), 1,
          kStatusReady},
-        {"vendor code missing", "RV220", Tree({{kDeviceStatus, IntegerValue(2)}}), 1, kStatusPowerOff},
+        {"vendor code missing", "RV220", Tree({{kDeviceStatus, IntegerValue(2)}}), 1,
+         kStatusPowerOff},
         {"power saver alert wins", "Other",
-         Tree({{Sub(kAlert, "1.1"), IntegerValue(5)}, {Sub(kAlert, "1.2"), IntegerValue(23)},
+         Tree({{Sub(kAlert, "1.1"), IntegerValue(5)},
+               {Sub(kAlert, "1.2"), IntegerValue(23)},
                {kDeviceStatus, IntegerValue(5)}}),
          1, kStatusPowerSave},
         {"alert 23 of another type does not count", "Other",
@@ -126,7 +131,8 @@ TEST_F(PrinterMibClientTest, StatusOfVendorAndStandardPrinters) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Title);
         const MibTree tree = c.Tree;
-        FakeAgent agent("127.77.0.10", [&tree](const SnmpMessage& r) { return AnswerFromTree(tree, r); });
+        FakeAgent agent("127.77.0.10",
+                        [&tree](const SnmpMessage& r) { return AnswerFromTree(tree, r); });
         ASSERT_TRUE(agent.ok());
         PrinterMibClient client;
         int32_t status = 99;
@@ -138,7 +144,8 @@ TEST_F(PrinterMibClientTest, StatusOfVendorAndStandardPrinters) {
 TEST_F(PrinterMibClientTest, StatusWhenNothingCanBeRead) {
     // No device status at all: the standard rules give up; a silent vendor printer is off.
     const MibTree tree = Tree({});
-    FakeAgent agent("127.77.0.11", [&tree](const SnmpMessage& r) { return AnswerFromTree(tree, r); });
+    FakeAgent agent("127.77.0.11",
+                    [&tree](const SnmpMessage& r) { return AnswerFromTree(tree, r); });
     ASSERT_TRUE(agent.ok());
     PrinterMibClient client;
     int32_t status = 99;
@@ -153,7 +160,8 @@ TEST_F(PrinterMibClientTest, StatusWhenNothingCanBeRead) {
     // An answer that names another object than the one asked for.
     FakeAgent other("127.77.0.13", [](const SnmpMessage& r) {
         return std::vector<Reply>{test::Response(
-            test::Binding(test::OidContent(Oid("1.3.6.1.2.1.1.5.0")), TextValue("x")), r.RequestId)};
+            test::Binding(test::OidContent(Oid("1.3.6.1.2.1.1.5.0")), TextValue("x")),
+            r.RequestId)};
     });
     ASSERT_TRUE(other.ok());
     EXPECT_EQ(client.QueryStatus("RV230", "127.77.0.13", status), 1);
@@ -177,7 +185,8 @@ TEST_F(PrinterMibClientTest, LocationEquipmentAndVendorValues) {
         {Sub(kVendorOctets, "1"), IntegerValue(5)},
         {Sub(kVendorOctets, "2"), TextValue("\x01\x02")},
     });
-    FakeAgent agent("127.77.0.14", [&tree](const SnmpMessage& r) { return AnswerFromTree(tree, r); });
+    FakeAgent agent("127.77.0.14",
+                    [&tree](const SnmpMessage& r) { return AnswerFromTree(tree, r); });
     ASSERT_TRUE(agent.ok());
     PrinterMibClient client;
     char location[64];
@@ -204,7 +213,8 @@ TEST_F(PrinterMibClientTest, NothingFoundWhereColumnsAreEmptyOrHoldOtherValues) 
         {Sub(kVendorInts, "1"), TextValue("x")},
         {Sub(kVendorOctets, "1"), IntegerValue(5)},
     });
-    FakeAgent agent("127.77.0.15", [&tree](const SnmpMessage& r) { return AnswerFromTree(tree, r); });
+    FakeAgent agent("127.77.0.15",
+                    [&tree](const SnmpMessage& r) { return AnswerFromTree(tree, r); });
     ASSERT_TRUE(agent.ok());
     PrinterMibClient client;
     char location[16] = "unchanged";
@@ -250,8 +260,10 @@ TEST_F(PrinterMibClientTest, DiscoveryAtOneAddress) {
         {Sub(kDescr, "1"), TextValue("a file server")},
         {"1.3.6.1.2.1.44.1", IntegerValue(1)},
     });
-    FakeAgent a("127.77.0.18", [&printer](const SnmpMessage& r) { return AnswerFromTree(printer, r); });
-    FakeAgent b("127.77.0.19", [&notPrinter](const SnmpMessage& r) { return AnswerFromTree(notPrinter, r); });
+    FakeAgent a("127.77.0.18",
+                [&printer](const SnmpMessage& r) { return AnswerFromTree(printer, r); });
+    FakeAgent b("127.77.0.19",
+                [&notPrinter](const SnmpMessage& r) { return AnswerFromTree(notPrinter, r); });
     ASSERT_TRUE(a.ok() && b.ok());
     PrinterMibClient client;
     std::vector<PrinterAnswer> answers;

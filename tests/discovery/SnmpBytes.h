@@ -23,8 +23,8 @@ inline Bytes FromHex(std::string_view text) {
             continue;
         }
         if (!std::isxdigit(static_cast<unsigned char>(c))) continue;
-        const int nibble = std::isdigit(static_cast<unsigned char>(c)) ? c - '0'
-                                                                        : (std::tolower(c) - 'a' + 10);
+        const int nibble =
+            std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : (std::tolower(c) - 'a' + 10);
         if (high < 0) {
             high = nibble;
         } else {
@@ -68,15 +68,18 @@ inline Bytes Cat(std::initializer_list<Bytes> parts) {
     return out;
 }
 
-inline Bytes Str(std::string_view text) { return Bytes(text.begin(), text.end()); }
+inline Bytes Str(std::string_view text) {
+    return Bytes(text.begin(), text.end());
+}
 
 // A GetResponse message around the given bindings (each a complete 0x30 element).
 inline Bytes Response(const Bytes& bindings, int requestId = 41, uint8_t errorStatus = 0,
                       uint8_t errorIndex = 0, std::string_view community = "public",
                       uint8_t version = 0) {
-    const Bytes id = requestId < 128 ? Tlv(0x02, {static_cast<uint8_t>(requestId)})
-                                     : Tlv(0x02, {static_cast<uint8_t>(requestId >> 8),
-                                                  static_cast<uint8_t>(requestId)});
+    const Bytes id =
+        requestId < 128
+            ? Tlv(0x02, {static_cast<uint8_t>(requestId)})
+            : Tlv(0x02, {static_cast<uint8_t>(requestId >> 8), static_cast<uint8_t>(requestId)});
     return Tlv(0x30, Cat({Tlv(0x02, {version}), Tlv(0x04, Str(community)),
                           Tlv(0xA2, Cat({id, Tlv(0x02, {errorStatus}), Tlv(0x02, {errorIndex}),
                                          Tlv(0x30, bindings)}))}));

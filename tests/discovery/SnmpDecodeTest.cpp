@@ -87,13 +87,15 @@ std::vector<DecodeCase> DecodeCases() {
     const Bytes plain = Response(room);
     return {
         {"sysLocation text", Response(room), "41 0/0 public | 1.3.6.1.2.1.1.6.0 04/7 Room 12"},
-        {"noSuchName answer decodes with its error fields", Response(Binding(kLocation, nullValue), 41, 2, 1),
+        {"noSuchName answer decodes with its error fields",
+         Response(Binding(kLocation, nullValue), 41, 2, 1),
          "41 2/1 public | 1.3.6.1.2.1.1.6.0 05/0"},
         {"two-byte request-id", Response(room, 18467),
          "18467 0/0 public | 1.3.6.1.2.1.1.6.0 04/7 Room 12"},
         {"INTEGER -1", Response(Binding(kLocation, FromHex("02 01 FF"))),
          "41 0/0 public | 1.3.6.1.2.1.1.6.0 02/4 -1"},
-        {"INTEGER of four bytes, lowest", Response(Binding(kLocation, FromHex("02 04 80 00 00 00"))),
+        {"INTEGER of four bytes, lowest",
+         Response(Binding(kLocation, FromHex("02 04 80 00 00 00"))),
          "41 0/0 public | 1.3.6.1.2.1.1.6.0 02/4 -2147483648"},
         {"INTEGER of no bytes reads 0", Response(Binding(kLocation, FromHex("02 00"))),
          "41 0/0 public | 1.3.6.1.2.1.1.6.0 02/4 0"},
@@ -130,7 +132,8 @@ std::vector<DecodeCase> DecodeCases() {
          std::nullopt},
         {"subidentifier that never ends", Response(Binding(FromHex("2B 06 86"), nullValue)),
          std::nullopt},
-        {"name of 128 subidentifiers", Response(Binding(long128, nullValue)), "41 0/0 public | 1.3" + Repeat(".1", 126) + " 05/0"},
+        {"name of 128 subidentifiers", Response(Binding(long128, nullValue)),
+         "41 0/0 public | 1.3" + Repeat(".1", 126) + " 05/0"},
         {"name of 129 subidentifiers", Response(Binding(long129, nullValue)), std::nullopt},
         {"community of 128 bytes", Response({}, 41, 0, 0, std::string(128, 'c')),
          "41 0/0 " + std::string(128, 'c')},
@@ -257,10 +260,10 @@ TEST(SnmpConvert, OidTextAndValueLimits) {
 
 TEST(SnmpConvert, FillsOnlyItsSlotsAndClearsTheRest) {
     SnmpMessage message;
-    ASSERT_EQ(DecodeSnmpMessage(
-                  Response(Cat({Binding(kLocation, Tlv(0x04, Str("first"))),
-                                Binding(kLocation, Tlv(0x04, Str("second")))}), 41, 0, 0, "abc"),
-                  message),
+    ASSERT_EQ(DecodeSnmpMessage(Response(Cat({Binding(kLocation, Tlv(0x04, Str("first"))),
+                                              Binding(kLocation, Tlv(0x04, Str("second")))}),
+                                         41, 0, 0, "abc"),
+                                message),
               0);
     SnmpPduArray one = SnmpAllocPdus(1, 1);
     ASSERT_EQ(ConvertSnmpResponse(message, 0x0A0B0C0D, one[0]), 0);

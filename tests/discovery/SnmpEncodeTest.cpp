@@ -6,10 +6,10 @@
 #include <thread>
 #include <vector>
 
+#include "discovery/SnmpBytes.h"
 #include "discovery/SnmpCodec.h"
 #include "discovery/SnmpOid.h"
 #include "discovery/SnmpPdu.h"
-#include "discovery/SnmpBytes.h"
 
 namespace pdv {
 namespace {
@@ -89,7 +89,9 @@ struct EncodeCase {
     Bytes Expected;
 };
 
-BindingSpec Name(std::string oid) { return {std::move(oid), 0, {}, 0, {}}; }
+BindingSpec Name(std::string oid) {
+    return {std::move(oid), 0, {}, 0, {}};
+}
 BindingSpec Location(uint8_t type, uint32_t number) {
     return {"1.3.6.1.2.1.1.6.0", type, {}, number, {}};
 }
@@ -99,14 +101,14 @@ BindingSpec LocationOctets(uint8_t type, Bytes raw) {
 BindingSpec LocationOid(std::vector<uint32_t> oid) {
     return {"1.3.6.1.2.1.1.6.0", kSnmpObjectId, {}, 0, std::move(oid)};
 }
-RequestSpec One(BindingSpec b) { return {kSnmpGetRequest, "public", {std::move(b)}}; }
+RequestSpec One(BindingSpec b) {
+    return {kSnmpGetRequest, "public", {std::move(b)}};
+}
 
 std::vector<EncodeCase> EncodeCases() {
     const Bytes filler48(48, 'x'), filler47(47, 'x'), filler150(150, 'x');
     return {
-        {"worked example: GetRequest sysLocation, id 41",
-         One(Name("1.3.6.1.2.1.1.6.0")),
-         41,
+        {"worked example: GetRequest sysLocation, id 41", One(Name("1.3.6.1.2.1.1.6.0")), 41,
          FromHex("30 82 00 28 02 01 00 04 06 70 75 62 6C 69 63 A0 1B 02 01 29 02 01 00 02 01 00"
                  "30 10 30 82 00 0C 06 08 2B 06 01 02 01 01 06 00 05 00")},
         {"discovery GetNext of two bindings, in order inside one list",
@@ -115,9 +117,7 @@ std::vector<EncodeCase> EncodeCases() {
          FromHex("30 82 00 38 02 01 00 04 06 70 75 62 6C 69 63 A1 2B 02 01 29 02 01 00 02 01 00"
                  "30 20 30 82 00 0E 06 0A 2B 06 01 02 01 19 03 02 01 03 05 00"
                  "30 82 00 0A 06 06 2B 06 01 02 01 2B 05 00")},
-        {"subidentifiers 127, 128, 405, 258",
-         One(Name("1.3.127.128.405.258")),
-         41,
+        {"subidentifiers 127, 128, 405, 258", One(Name("1.3.127.128.405.258")), 41,
          FromHex("30 82 00 28 02 01 00 04 06 70 75 62 6C 69 63 A0 1B 02 01 29 02 01 00 02 01 00"
                  "30 10 30 82 00 0C 06 08 2B 7F 81 00 83 15 82 02 05 00")},
         {"request-id of two bytes", One(Name("1.3.6.1.2.1.1.6.0")), 300,
@@ -129,10 +129,8 @@ std::vector<EncodeCase> EncodeCases() {
         {"explicit NULL type", One(Location(kSnmpNull, 0)), 41, LocationWith(FromHex("05 00"))},
         {"INTEGER 0", One(Location(kSnmpInteger, 0)), 41, LocationWith(FromHex("02 01 00"))},
         {"INTEGER 127", One(Location(kSnmpInteger, 127)), 41, LocationWith(FromHex("02 01 7F"))},
-        {"INTEGER 128", One(Location(kSnmpInteger, 128)), 41,
-         LocationWith(FromHex("02 02 00 80"))},
-        {"INTEGER 256", One(Location(kSnmpInteger, 256)), 41,
-         LocationWith(FromHex("02 02 01 00"))},
+        {"INTEGER 128", One(Location(kSnmpInteger, 128)), 41, LocationWith(FromHex("02 02 00 80"))},
+        {"INTEGER 256", One(Location(kSnmpInteger, 256)), 41, LocationWith(FromHex("02 02 01 00"))},
         {"INTEGER -1", One(Location(kSnmpInteger, 0xFFFFFFFF)), 41,
          LocationWith(FromHex("02 01 FF"))},
         {"INTEGER -128", One(Location(kSnmpInteger, static_cast<uint32_t>(-128))), 41,
@@ -166,21 +164,24 @@ std::vector<EncodeCase> EncodeCases() {
         {"empty name is the byte 00", One(Name("")), 41,
          Message(0xA0, Tlv(0x02, {41}), Fixed(0x30, FromHex("06 01 00 05 00")))},
         {"list content of 127 keeps the one-byte length",
-         {kSnmpGetRequest, "public",
+         {kSnmpGetRequest,
+          "public",
           {LocationOctets(kSnmpOctetString, filler48), LocationOctets(kSnmpOctetString, filler47)}},
          41,
          Message(0xA0, Tlv(0x02, {41}),
                  Cat({Fixed(0x30, Cat({kLocationName, Tlv(0x04, filler48)})),
                       Fixed(0x30, Cat({kLocationName, Tlv(0x04, filler47)}))}))},
         {"list content of 128 switches to 0x81",
-         {kSnmpGetRequest, "public",
+         {kSnmpGetRequest,
+          "public",
           {LocationOctets(kSnmpOctetString, filler48), LocationOctets(kSnmpOctetString, filler48)}},
          41,
          Message(0xA0, Tlv(0x02, {41}),
                  Cat({Fixed(0x30, Cat({kLocationName, Tlv(0x04, filler48)})),
                       Fixed(0x30, Cat({kLocationName, Tlv(0x04, filler48)}))}))},
         {"contents of 256 and more use 0x82",
-         {kSnmpGetRequest, "public",
+         {kSnmpGetRequest,
+          "public",
           {LocationOctets(kSnmpOctetString, filler150),
            LocationOctets(kSnmpOctetString, filler150)}},
          41,
@@ -198,7 +199,9 @@ TEST(SnmpEncode, WritesTheLayoutByteForByte) {
         std::size_t length = 0;
         ASSERT_EQ(EncodeSnmpMessage(request[0], c.RequestId, got, length), 0);
         got.resize(length);
-        EXPECT_TRUE(got == c.Expected) << "got:\n" << Hex(got) << "\nexpected:\n" << Hex(c.Expected);
+        EXPECT_TRUE(got == c.Expected) << "got:\n"
+                                       << Hex(got) << "\nexpected:\n"
+                                       << Hex(c.Expected);
     }
 }
 
@@ -215,9 +218,11 @@ TEST(SnmpEncode, ShortLengthHeadersSwitchAtTheirBounds) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.FirstLength + c.SecondLength);
-        SnmpPduArray request = Build({kSnmpGetRequest, "public",
-                                      {LocationOctets(kSnmpOctetString, Bytes(c.FirstLength, 'x')),
-                                       LocationOctets(kSnmpOctetString, Bytes(c.SecondLength, 'x'))}});
+        SnmpPduArray request =
+            Build({kSnmpGetRequest,
+                   "public",
+                   {LocationOctets(kSnmpOctetString, Bytes(c.FirstLength, 'x')),
+                    LocationOctets(kSnmpOctetString, Bytes(c.SecondLength, 'x'))}});
         Bytes got(kSnmpBufferSize);
         std::size_t length = 0;
         ASSERT_EQ(EncodeSnmpMessage(request[0], 41, got, length), 0);

@@ -46,7 +46,8 @@ TEST(SnmpOid, AfterFollowsTheAgentsOrder) {
         {"1.3.6.1.2.1.43", "1.3.6.1.2.1.43", false},
         {"1.3.6.1.2.1", "1.3.6.1.2.1.43", false},
     };
-    for (const auto& c : cases) EXPECT_EQ(SnmpOidAfter(c.B, c.A), c.After) << c.B << " after " << c.A;
+    for (const auto& c : cases)
+        EXPECT_EQ(SnmpOidAfter(c.B, c.A), c.After) << c.B << " after " << c.A;
 }
 
 TEST(SnmpOid, ParsesRunsOfDigitsAndRefusesWhatCannotBeSent) {
@@ -98,16 +99,25 @@ TEST(SnmpLocalBroadcast, SkipRulesAndDuplicates) {
          {Row("eth0", "10.1.2.3", "255.255.0.0", mac), Row("eth1", "10.1.9.9", "255.255.0.0", mac)},
          {"10.1.255.255"}},
         {"table order kept",
-         {Row("eth1", "10.9.0.1", "255.255.255.0", mac), Row("eth0", "10.1.0.1", "255.255.255.0", mac)},
+         {Row("eth1", "10.9.0.1", "255.255.255.0", mac),
+          Row("eth0", "10.1.0.1", "255.255.255.0", mac)},
          {"10.9.0.255", "10.1.0.255"}},
         {"address 0.0.0.0", {Row("eth0", "0.0.0.0", "255.255.255.0", mac)}, {}},
         {"127.0.0.1 even on a real adapter", {Row("eth0", "127.0.0.1", "255.0.0.0", mac)}, {}},
         {"other loopback addresses are kept by the address rule but skipped for their hardware",
-         {Row("lo", "127.0.0.2", "255.0.0.0", {0, 0, 0, 0, 0, 0})}, {}},
-        {"dial-up adapter", {Row("ppp0", "10.3.0.1", "255.255.255.0", {'D', 'E', 'S', 'T', 1, 2})}, {}},
-        {"null adapter", {Row("nul0", "10.4.0.1", "255.255.255.0", {0x00, 0x53, 0x45, 0, 0, 0})}, {}},
-        {"interface without a hardware address", {Row("tun0", "10.5.0.1", "255.255.255.0", {})}, {}},
-        {"host route keeps its own address", {Row("eth0", "10.6.0.1", "255.255.255.255", mac)},
+         {Row("lo", "127.0.0.2", "255.0.0.0", {0, 0, 0, 0, 0, 0})},
+         {}},
+        {"dial-up adapter",
+         {Row("ppp0", "10.3.0.1", "255.255.255.0", {'D', 'E', 'S', 'T', 1, 2})},
+         {}},
+        {"null adapter",
+         {Row("nul0", "10.4.0.1", "255.255.255.0", {0x00, 0x53, 0x45, 0, 0, 0})},
+         {}},
+        {"interface without a hardware address",
+         {Row("tun0", "10.5.0.1", "255.255.255.0", {})},
+         {}},
+        {"host route keeps its own address",
+         {Row("eth0", "10.6.0.1", "255.255.255.255", mac)},
          {"10.6.0.1"}},
     };
     for (const auto& c : cases) {

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "discovery/FakeAgent.h"
-#include "discovery/Watchdog.h"
 #include "discovery/SnmpTransport.h"
+#include "discovery/Watchdog.h"
 
 namespace pdv {
 namespace {
@@ -18,8 +18,8 @@ using test::FakeAgent;
 using test::FromHex;
 using test::Reply;
 using test::Response;
-using test::Tlv;
 using test::Str;
+using test::Tlv;
 
 const Bytes kLocation = FromHex("2B 06 01 02 01 01 06 00");
 
@@ -42,7 +42,7 @@ struct Exchange {
 };
 
 class SnmpTransport : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         if (!test::IsRoot()) GTEST_SKIP() << "fake agents listen on UDP 161, which needs root";
     }
@@ -53,9 +53,9 @@ TEST_F(SnmpTransport, QueryTakesOnlyTheAnswerToItsOwnRequest) {
     FakeAgent agent("127.77.0.1", [](const SnmpMessage& request) {
         Bytes oversized(2000, 0x30);
         return std::vector<Reply>{
-            {Answer(request, "stale", 1)},         // another request's answer
-            {FromHex("30 03 02 01")},              // not a message
-            {oversized},                           // longer than any answer may be
+            {Answer(request, "stale", 1)},  // another request's answer
+            {FromHex("30 03 02 01")},       // not a message
+            {oversized},                    // longer than any answer may be
             {Answer(request, "Room 12")},
         };
     });
@@ -79,8 +79,8 @@ TEST_F(SnmpTransport, QueryFailsWhenNoDatagramIsTheAnswer) {
         {"only garbage", [](const SnmpMessage&) { return std::vector<Reply>{{FromHex("00 01")}}; }},
         {"SNMPv2c answer",
          [](const SnmpMessage& r) {
-             return std::vector<Reply>{{Response(Binding(kLocation, FromHex("05 00")), r.RequestId,
-                                                 0, 0, "public", 1)}};
+             return std::vector<Reply>{
+                 {Response(Binding(kLocation, FromHex("05 00")), r.RequestId, 0, 0, "public", 1)}};
          }},
     };
     for (const auto& c : cases) {
@@ -105,9 +105,8 @@ TEST_F(SnmpTransport, QueryAcceptsAnAnswerFromAnotherAddress) {
 }
 
 TEST_F(SnmpTransport, EmptyCommunityIsTheDefaultOne) {
-    FakeAgent agent("127.77.0.4", [](const SnmpMessage& r) {
-        return std::vector<Reply>{{Answer(r, "ok")}};
-    });
+    FakeAgent agent("127.77.0.4",
+                    [](const SnmpMessage& r) { return std::vector<Reply>{{Answer(r, "ok")}}; });
     ASSERT_TRUE(agent.ok());
     Exchange x;
     x.Request[0].Community = "";
@@ -137,7 +136,8 @@ Gathered QueryAll(const char* target, std::size_t capacity, std::chrono::millise
     SnmpPduArray responses = SnmpAllocPdus(capacity, 1);
     Gathered g;
     g.Result = SnmpQueryAll(target, timeout, x.Request[0], responses.all(), g.Count);
-    for (std::size_t i = 0; i < capacity && i < static_cast<std::size_t>(std::max(g.Count, 0)); ++i) {
+    for (std::size_t i = 0; i < capacity && i < static_cast<std::size_t>(std::max(g.Count, 0));
+         ++i) {
         g.Texts.emplace_back(responses[i].VarBinds[0].Text());
         g.Senders.push_back(FormatIPv4(responses[i].Address));
     }
@@ -150,7 +150,7 @@ TEST_F(SnmpTransport, QueryAllGathersInArrivalOrderAndCountsWhatDidNotFit) {
             {Answer(r, "a"), "127.77.0.61"},
             {Answer(r, "stale", 1), "127.77.0.62"},  // not an answer to this request
             {Answer(r, "b"), "127.77.0.63"},
-            {FromHex("30 00"), "127.77.0.64"},       // does not decode
+            {FromHex("30 00"), "127.77.0.64"},  // does not decode
             {Answer(r, "c"), "127.77.0.65"},
             {Answer(r, "d")},  // the target itself: the pass ends here
         };

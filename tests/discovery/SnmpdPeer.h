@@ -20,18 +20,25 @@ namespace pdv::test {
 // A net-snmp agent started for one test on UDP 161 of a loopback address, with a private
 // configuration: the given lines after the listening address and a read community "public".
 class SnmpdPeer {
-public:
+  public:
     static constexpr const char* kProgram = "/usr/sbin/snmpd";
 
     static bool Available() { return access(kProgram, X_OK) == 0 && geteuid() == 0; }
 
     SnmpdPeer(const std::string& address, const std::string& configLines) : address_(address) {
-        const std::string conf = dir_.Write("snmpd.conf", "agentAddress udp:" + address +
-                                                              ":161\nrocommunity public default\n" +
-                                                              configLines);
+        const std::string conf =
+            dir_.Write("snmpd.conf", "agentAddress udp:" + address +
+                                         ":161\nrocommunity public default\n" + configLines);
         const std::string persistent = "SNMP_PERSISTENT_DIR=" + dir_.path();
         std::vector<std::string> args = {
-            kProgram, "-f", "-C", "-c", conf, "-Lf", dir_ / "snmpd.log", "-I",
+            kProgram,
+            "-f",
+            "-C",
+            "-c",
+            conf,
+            "-Lf",
+            dir_ / "snmpd.log",
+            "-I",
             "-smux,hr_device,hr_other,hr_proc,hr_network,hr_print,hr_disk,hr_partition"};
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(a.data());
@@ -40,7 +47,8 @@ public:
         std::vector<char*> envp;
         for (std::string& e : env) envp.push_back(e.data());
         envp.push_back(nullptr);
-        if (posix_spawn(&pid_, kProgram, nullptr, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
+        if (posix_spawn(&pid_, kProgram, nullptr, nullptr, argv.data(), envp.data()) != 0)
+            pid_ = -1;
     }
     ~SnmpdPeer() {
         if (pid_ > 0) {
@@ -71,7 +79,7 @@ public:
     }
     std::string Log() const { return ReadFile(dir_ / "snmpd.log"); }
 
-private:
+  private:
     std::string address_;
     TempDir dir_;
     pid_t pid_ = -1;

@@ -8,8 +8,8 @@
 
 #include "app/PrinterEntry.h"
 #include "discovery/PrinterMibClient.h"
-#include "discovery/SnmpTransport.h"
 #include "discovery/RunProgram.h"
+#include "discovery/SnmpTransport.h"
 #include "discovery/SnmpdPeer.h"
 #include "discovery/Watchdog.h"
 #include "platform/net/Ipv4Address.h"
@@ -22,7 +22,7 @@ using namespace std::chrono_literals;
 // A net-snmp agent made to look like a printer by override lines, and a plain one beside it.
 // Every test starts its own pair on addresses of its own, so tests may run side by side.
 class AgainstSnmpd : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         if (!test::SnmpdPeer::Available()) GTEST_SKIP() << "needs root and net-snmp's snmpd";
     }
@@ -139,14 +139,15 @@ TEST_F(AgainstSnmpd, ProbeToolPrintsWhatTheProgramLearns) {
     const std::string probe = PDV_BINARY_DIR "/tools/pdv-probe/pdv-probe";
     const test::ProgramResult printer = test::RunProgram({probe, printerAddress_});
     EXPECT_EQ(printer.ExitCode, 0);
-    EXPECT_EQ(printer.Output, printerAddress_ + "  Quorvane RV230 Office\n"
-                              "  status:          4 Power save\n"
-                              "  location:        Room 12, by the window\n"
-                              "  hard disk:       yes\n"
-                              "  PDF interpreter: yes\n"
-                              "  option flags:    0x0005\n"
-                              "  vendor integer:  4242\n"
-                              "  vendor octets:   0x44434241\n");
+    EXPECT_EQ(printer.Output, printerAddress_ +
+                                  "  Quorvane RV230 Office\n"
+                                  "  status:          4 Power save\n"
+                                  "  location:        Room 12, by the window\n"
+                                  "  hard disk:       yes\n"
+                                  "  PDF interpreter: yes\n"
+                                  "  option flags:    0x0005\n"
+                                  "  vendor integer:  4242\n"
+                                  "  vendor octets:   0x44434241\n");
 
     const test::ProgramResult plain = test::RunProgram({probe, "--timeout", "1", plainAddress_});
     EXPECT_EQ(plain.ExitCode, 1);

@@ -11,7 +11,7 @@ namespace pdv::test {
 
 // Ends the whole test program when a test that waits on the network hangs, instead of holding CI.
 class Watchdog {
-public:
+  public:
     explicit Watchdog(std::chrono::seconds limit, const char* what = "test")
         : thread_([this, limit, what] {
               std::unique_lock lock(mutex_);
@@ -32,7 +32,7 @@ public:
     Watchdog(const Watchdog&) = delete;
     Watchdog& operator=(const Watchdog&) = delete;
 
-private:
+  private:
     std::mutex mutex_;
     std::condition_variable done_;
     bool stopped_ = false;

@@ -18,7 +18,7 @@ namespace pdv::test {
 // client 10.213.0.1/24, peers 10.213.0.2/24. Nothing the test sends can leave them. Removed (with
 // their interfaces) at the end.
 class NetNamespaces {
-public:
+  public:
     static constexpr const char* kIp = "/usr/sbin/ip";
     static constexpr const char* kClientAddress = "10.213.0.1";
     static constexpr const char* kPeerAddress = "10.213.0.2";
@@ -32,19 +32,21 @@ public:
 
     NetNamespaces() {
         static std::atomic<int> serial{0};
-        const std::string base = "pdvsnmp" + std::to_string(getpid()) + "x" + std::to_string(serial++);
+        const std::string base =
+            "pdvsnmp" + std::to_string(getpid()) + "x" + std::to_string(serial++);
         client_ = base + "c";
         peers_ = base + "p";
-        ok_ = Ip({"netns", "add", client_}) && Ip({"netns", "add", peers_}) &&
-              Ip({"-n", client_, "link", "add", "vc", "type", "veth", "peer", "name", "vp",
-                  "netns", peers_}) &&
-              Ip({"-n", client_, "link", "set", "lo", "up"}) &&
-              Ip({"-n", peers_, "link", "set", "lo", "up"}) &&
-              Ip({"-n", client_, "link", "set", "vc", "address", "02:00:00:00:00:01"}) &&
-              Ip({"-n", client_, "addr", "add", std::string(kClientAddress) + "/24", "dev", "vc"}) &&
-              Ip({"-n", peers_, "addr", "add", std::string(kPeerAddress) + "/24", "dev", "vp"}) &&
-              Ip({"-n", client_, "link", "set", "vc", "up"}) &&
-              Ip({"-n", peers_, "link", "set", "vp", "up"});
+        ok_ =
+            Ip({"netns", "add", client_}) && Ip({"netns", "add", peers_}) &&
+            Ip({"-n", client_, "link", "add", "vc", "type", "veth", "peer", "name", "vp", "netns",
+                peers_}) &&
+            Ip({"-n", client_, "link", "set", "lo", "up"}) &&
+            Ip({"-n", peers_, "link", "set", "lo", "up"}) &&
+            Ip({"-n", client_, "link", "set", "vc", "address", "02:00:00:00:00:01"}) &&
+            Ip({"-n", client_, "addr", "add", std::string(kClientAddress) + "/24", "dev", "vc"}) &&
+            Ip({"-n", peers_, "addr", "add", std::string(kPeerAddress) + "/24", "dev", "vp"}) &&
+            Ip({"-n", client_, "link", "set", "vc", "up"}) &&
+            Ip({"-n", peers_, "link", "set", "vp", "up"});
     }
     ~NetNamespaces() {
         Ip({"netns", "del", client_});
@@ -93,7 +95,7 @@ public:
         return entered;
     }
 
-private:
+  private:
     std::string client_, peers_;
     bool ok_ = false;
 };

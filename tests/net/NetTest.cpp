@@ -76,7 +76,8 @@ TEST(UdpSocket, ExchangesDatagramsAndRefusesOversizedOnes) {
 }
 
 TEST(InterfaceTable, ListsAddressesMasksAndHardwareOfANamespace) {
-    if (const std::string why = test::NetNamespaces::Unavailable(); !why.empty()) GTEST_SKIP() << why;
+    if (const std::string why = test::NetNamespaces::Unavailable(); !why.empty())
+        GTEST_SKIP() << why;
     test::Watchdog watchdog(30s, "interface table test");
     test::NetNamespaces ns;
     ASSERT_TRUE(ns.ok());
@@ -88,9 +89,9 @@ TEST(InterfaceTable, ListsAddressesMasksAndHardwareOfANamespace) {
     std::vector<std::string> rows;
     for (const Ipv4InterfaceAddress& row : table) {
         char hardware[32];
-        std::snprintf(hardware, sizeof hardware, "%02x:%02x:%02x:%02x:%02x:%02x/%d", row.Hardware[0],
-                      row.Hardware[1], row.Hardware[2], row.Hardware[3], row.Hardware[4],
-                      row.Hardware[5], row.HardwareLength);
+        std::snprintf(hardware, sizeof hardware, "%02x:%02x:%02x:%02x:%02x:%02x/%d",
+                      row.Hardware[0], row.Hardware[1], row.Hardware[2], row.Hardware[3],
+                      row.Hardware[4], row.Hardware[5], row.HardwareLength);
         rows.push_back(row.InterfaceName + " " + FormatIPv4(row.Address) + " " +
                        FormatIPv4(row.Netmask) + " " + hardware);
     }

@@ -39,8 +39,8 @@ TEST(ConsoleBackend, WritesEachLineOfABoxWithCaptionAndIcon) {
     ConsoleBackend console;
     DialogResult answer = DialogResult::None;
     const std::string text = CaptureStandardError([&] {
-        answer = console.ShowMessageBox(
-            {"Not supported:\r\n.../b.doc\r\n", "Prindova", MessageBoxButtons::Ok, MessageBoxIcon::Error});
+        answer = console.ShowMessageBox({"Not supported:\r\n.../b.doc\r\n", "Prindova",
+                                         MessageBoxButtons::Ok, MessageBoxIcon::Error});
     });
     EXPECT_EQ(answer, DialogResult::Ok);
     EXPECT_EQ(text, "Prindova [error]: Not supported:\nPrindova [error]: .../b.doc\n");
@@ -57,8 +57,9 @@ TEST(ConsoleBackend, AQuestionNobodyCanAnswerTakesItsDefault) {
                           Case{DialogResult::No, DialogResult::No, "No"}}) {
         DialogResult answer = DialogResult::None;
         const std::string text = CaptureStandardError([&] {
-            answer = console.ShowMessageBox({"Cancel printing?", "Prindova", MessageBoxButtons::YesNo,
-                                             MessageBoxIcon::Question, c.defaultAnswer});
+            answer =
+                console.ShowMessageBox({"Cancel printing?", "Prindova", MessageBoxButtons::YesNo,
+                                        MessageBoxIcon::Question, c.defaultAnswer});
         });
         EXPECT_EQ(answer, c.expected);
         EXPECT_EQ(text, std::string("Prindova [question]: Cancel printing?\nPrindova [answer]: ") +

@@ -25,13 +25,20 @@ constexpr const char* kUsage =
 
 const char* StatusMeaning(int32_t status) {
     switch (status) {
-        case pdv::kStatusReady: return "Ready";
-        case pdv::kStatusWarning: return "Warning";
-        case pdv::kStatusUnknown: return "Unknown";
-        case pdv::kStatusError: return "Error";
-        case pdv::kStatusPowerSave: return "Power save";
-        case pdv::kStatusPowerOff: return "Power off";
-        default: return "?";
+        case pdv::kStatusReady:
+            return "Ready";
+        case pdv::kStatusWarning:
+            return "Warning";
+        case pdv::kStatusUnknown:
+            return "Unknown";
+        case pdv::kStatusError:
+            return "Error";
+        case pdv::kStatusPowerSave:
+            return "Power save";
+        case pdv::kStatusPowerOff:
+            return "Power off";
+        default:
+            return "?";
     }
 }
 
@@ -74,9 +81,10 @@ void ExplainNoPrinter(const PrinterMibClient& client, const std::string& address
         std::printf("no printer at %s: an SNMP agent answers (location \"%s\") but is no printer\n",
                     address.c_str(), location);
     } else {
-        std::printf("no printer at %s: nothing answered within %d s (community, address, "
-                    "firewall?)\n",
-                    address.c_str(), client.TimeoutSec);
+        std::printf(
+            "no printer at %s: nothing answered within %d s (community, address, "
+            "firewall?)\n",
+            address.c_str(), client.TimeoutSec);
     }
 }
 
@@ -101,7 +109,8 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    if (broadcast == !address.empty() || (locationOnly && address.empty()) || client.TimeoutSec <= 0) {
+    if (broadcast == !address.empty() || (locationOnly && address.empty()) ||
+        client.TimeoutSec <= 0) {
         std::fputs(kUsage, stderr);
         return 2;
     }

@@ -27,7 +27,9 @@ bool SetFlag(int fd, int option) {
 
 }  // namespace
 
-UdpSocket::~UdpSocket() { Close(); }
+UdpSocket::~UdpSocket() {
+    Close();
+}
 
 UdpSocket::UdpSocket(UdpSocket&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
 
@@ -50,7 +52,9 @@ void UdpSocket::Close() {
     fd_ = -1;
 }
 
-bool UdpSocket::EnableBroadcast() { return fd_ >= 0 && SetFlag(fd_, SO_BROADCAST); }
+bool UdpSocket::EnableBroadcast() {
+    return fd_ >= 0 && SetFlag(fd_, SO_BROADCAST);
+}
 
 bool UdpSocket::Bind(uint32_t address, uint16_t port) {
     const sockaddr_in sa = MakeAddress(address, port);

@@ -10,7 +10,7 @@ namespace pdv {
 // A blocking IPv4 datagram socket with a bounded wait for the next datagram. Addresses are in
 // network byte order, ports in host order. The descriptor closes with the object.
 class UdpSocket {
-public:
+  public:
     enum class Wait { kReadable, kTimedOut, kFailed };
 
     UdpSocket() = default;
@@ -41,7 +41,7 @@ public:
     // buffer, which is consumed and dropped rather than taken cut short.
     bool ReceiveFrom(std::span<uint8_t> buffer, Datagram& datagram);
 
-private:
+  private:
     int fd_ = -1;
 };
 

@@ -1,0 +1,36 @@
+#include "platform/ui/Font.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+namespace pdv {
+namespace {
+
+// a * b / c rounded half away from zero, as the window system's MulDiv.
+int MulDiv(int a, int b, int c) {
+    if (c == 0) return 0;
+    const std::int64_t product = static_cast<std::int64_t>(a) * b;
+    const std::int64_t half = std::llabs(c) / 2;
+    const bool negative = (product < 0) != (c < 0);
+    const std::int64_t magnitude = (std::llabs(product) + half) / std::llabs(c);
+    return static_cast<int>(negative ? -magnitude : magnitude);
+}
+
+}  // namespace
+
+int DluToPixelsX(int units, const FontMetrics& metrics) {
+    return MulDiv(units, metrics.averageCharWidth, 4);
+}
+
+int DluToPixelsY(int units, const FontMetrics& metrics) {
+    return MulDiv(units, metrics.charHeight, 8);
+}
+
+Rect DluToPixels(const DluRect& dlu, const FontMetrics& metrics) {
+    const int left = DluToPixelsX(dlu.x, metrics);
+    const int top = DluToPixelsY(dlu.y, metrics);
+    return Rect{left, top, DluToPixelsX(dlu.x + dlu.cx, metrics),
+                DluToPixelsY(dlu.y + dlu.cy, metrics)};
+}
+
+}  // namespace pdv

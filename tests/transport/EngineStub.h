@@ -1,0 +1,90 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "delivery/CPrintSocket.h"
+#include "delivery/CPrinterLink.h"
+#include "platform/looper/Looper.h"
+#include "platform/looper/WindowRegistry.h"
+
+namespace pdv::test {
+
+// The part of the send engine a transport serves: a window on the test thread's looper that
+// counts the writable messages, and the engine's way of offering pieces: the first piece waits
+// for the first writable message, a refused piece is kept and offered again whole after the
+// next one, and a hard error gives the piece up.
+class EngineStub : public Receiver {
+  public:
+    enum class Outcome { kSent, kHardError, kNoWritable };
+
+    EngineStub() : handle_(*this) { looper_.SetTimer(handle_.get(), kTick, kTickInterval); }
+
+    Hwnd Window() const { return handle_.get(); }
+    int Writables() const { return writables_; }
+    const std::vector<WParam>& FileIndexes() const { return indexes_; }
+    int WouldBlocks() const { return wouldBlocks_; }
+
+    // Runs the loop until `count` writable messages have come or the limit passes.
+    bool WaitForWritables(int count, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        looper_.RunUntil(
+            [&] { return writables_ >= count || std::chrono::steady_clock::now() > deadline; });
+        return writables_ >= count;
+    }
+
+    // Offers one piece until it is taken, as the engine does.
+    template <class Link>
+    Outcome Offer(Link& link, const void* bytes, std::size_t length) {
+        for (;;) {
+            if (!Writable()) return Outcome::kNoWritable;
+            const int seen = writables_;
+            if (link.Write(bytes, length)) return Outcome::kSent;
+            if (link.HardError) return Outcome::kHardError;
+            ++wouldBlocks_;
+            if (!WaitForWritables(seen + 1)) return Outcome::kNoWritable;
+        }
+    }
+    template <class Link>
+    Outcome Offer(Link& link, const std::string& piece) {
+        return Offer(link, piece.data(), piece.size());
+    }
+
+    // A new connection (after Reconnect or a new link) starts unwritable again.
+    void ExpectNewConnection() { writablesAtConnect_ = writables_; }
+
+  private:
+    static constexpr TimerId kTick = 99;
+    // Ticks only keep the loop turning so that its deadlines are seen.
+    static constexpr std::chrono::milliseconds kTickInterval{20};
+
+    bool Writable() { return WaitForWritables(writablesAtConnect_ + 1); }
+
+    void HandleMessage(Message& message) override {
+        if (message.msg != WM_LINK_WRITABLE) return;
+        ++writables_;
+        indexes_.push_back(message.wparam);
+    }
+
+    Looper looper_;
+    WindowHandle handle_;
+    int writables_ = 0;
+    int writablesAtConnect_ = 0;
+    int wouldBlocks_ = 0;
+    std::vector<WParam> indexes_;
+};
+
+// The link's own flags under the names Offer uses.
+struct SocketAsLink {
+    CPrintSocket& socket;
+    int HardError = 0;
+    int Write(const void* bytes, std::size_t length) {
+        const int sent = socket.SendAll(bytes, length);
+        HardError = socket.HardError();
+        return sent;
+    }
+};
+
+}  // namespace pdv::test

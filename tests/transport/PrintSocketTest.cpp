@@ -1,0 +1,104 @@
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "app/IniFile.h"
+#include "delivery/CPrintSocket.h"
+#include "delivery/CPrinterLink.h"
+#include "looper/Watchdog.h"
+#include "support/TempDir.h"
+#include "transport/EngineStub.h"
+
+namespace pdv {
+namespace {
+
+using test::EngineStub;
+using Outcome = EngineStub::Outcome;
+
+// A print port whose queue of waiting connections is full: the system drops every further
+// connection request, so a sender's connection never comes up.
+class FullPrintPort {
+  public:
+    FullPrintPort() {
+        listen_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        filler_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        inet_pton(AF_INET, "127.0.91.5", &address.sin_addr);
+        socklen_t length = sizeof address;
+        if (bind(listen_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+            listen(listen_, 0) != 0 ||
+            getsockname(listen_, reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
+            connect(filler_, reinterpret_cast<sockaddr*>(&address), length) != 0) {
+            return;
+        }
+        port_ = ntohs(address.sin_port);
+    }
+    ~FullPrintPort() {
+        close(filler_);
+        close(listen_);
+    }
+    uint16_t Port() const { return port_; }
+
+  private:
+    int listen_ = -1;
+    int filler_ = -1;
+    uint16_t port_ = 0;
+};
+
+TEST(PrintSocketTest, ConnectionThatNeverComesUpEndsLikeARefusedOne) {
+    test::Watchdog watchdog(std::chrono::seconds(20));
+    FullPrintPort port;
+    ASSERT_NE(port.Port(), 0);
+    EngineStub engine;
+    PrintSocketTiming timing;
+    timing.connectTimeout = std::chrono::milliseconds(300);
+    timing.sendPause = {};
+    CPrintSocket socket(engine.Window(), 6, timing);
+    ASSERT_EQ(socket.Connect(port.Port(), "127.0.91.5"), 1);
+
+    // The engine holds its first piece until the writable message, which must come.
+    test::SocketAsLink link{socket};
+    EXPECT_EQ(engine.Offer(link, "@PJL header"), Outcome::kHardError);
+    EXPECT_EQ(engine.FileIndexes(), std::vector<WParam>{6});
+    EXPECT_EQ(socket.HardError(), 1);
+    EXPECT_EQ(socket.WouldBlock(), 0);
+    EXPECT_EQ(socket.LastError(), ETIMEDOUT);
+    EXPECT_EQ(socket.LastErrorText(), "The printer did not answer in time.");
+}
+
+TEST(PrintSocketTest, HostThatIsNoAddressFailsAtOnce) {
+    EngineStub engine;
+    CPrintSocket socket(engine.Window(), 0);
+    EXPECT_EQ(socket.Connect(9100, ""), 0);
+    EXPECT_EQ(socket.SendAll("x", 1), 0);
+    EXPECT_EQ(socket.HardError(), 1);
+}
+
+TEST(SendPauseTest, ComesFromTheSetupFileWithTenAsDefault) {
+    struct Case {
+        const char* line;
+        long long expected;
+    } cases[] = {
+        {"", 10},
+        {"SendPause=\n", 10},
+        {"SendPause=0\n", 0},
+        {"SendPause=25\n", 25},
+        {"sendpause = 3 \n", 3},
+    };
+    test::TempDir folder;
+    for (const Case& c : cases) {
+        folder.Write("PDV.ini", std::string("[Main]\nMutexName=x\n") + c.line + "[Other]\n");
+        SetInstallFolder(folder.path());
+        EXPECT_EQ(ReadSendPause().count(), c.expected) << c.line;
+    }
+    SetInstallFolder({});
+}
+
+}  // namespace
+}  // namespace pdv

@@ -112,6 +112,7 @@ void EngineFixture::ExpectRunEnds() {
         send->PostQuit(0);
     }
     send.reset();
+    EXPECT_TRUE(observer.SyncResults());
 }
 
 std::vector<uint16_t> EngineFixture::Codes() const {

@@ -3,6 +3,8 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/looper/Looper.h"
+
 namespace pdv {
 
 namespace {
@@ -15,7 +17,15 @@ constexpr auto kReleaseRetryPause = std::chrono::milliseconds(200);
 CSpoolJob::CSpoolJob(WritableNotice notice, int fileIndex)
     : notice_(std::move(notice)), fileIndex_(fileIndex), spooler_(ConnectSpooler()) {}
 
-CSpoolJob::~CSpoolJob() { Finish(); }
+CSpoolJob::~CSpoolJob() {
+    Finish();
+}
+
+CSpoolJob::WritableNotice CSpoolJob::PostWritableTo(Hwnd engine) {
+    return [engine](int fileIndex) {
+        Looper::Post(engine, kLinkWritableMessage, static_cast<WParam>(fileIndex), 0);
+    };
+}
 
 int CSpoolJob::Open(std::string_view printerName, std::string_view portName) {
     QueueInfo queue;

@@ -6,20 +6,26 @@
 #include <string>
 #include <string_view>
 
+#include "platform/looper/Message.h"
 #include "platform/spool/PrintQueue.h"
 
 namespace pdv {
+
+// Posted by a link to the send engine: the link may be written; wParam = the file index.
+inline constexpr MessageId kLinkWritableMessage = WM_USER + 4;
 
 // One local printer's documents through the print spooler. Each document becomes a job that is
 // spooled held and released only when the next document starts or the job is finished, so the
 // printer never starts a document that may still be cancelled.
 class CSpoolJob {
-public:
+  public:
     // Told the file index whenever the job may be written; the engine turns it into its
     // writable message.
     using WritableNotice = std::function<void(int fileIndex)>;
 
     explicit CSpoolJob(WritableNotice notice, int fileIndex = 0);
+    // The notice of a job that belongs to the engine window `engine`: kLinkWritableMessage.
+    static WritableNotice PostWritableTo(Hwnd engine);
     ~CSpoolJob();  // finishes, so what was spooled prints
     CSpoolJob(const CSpoolJob&) = delete;
     CSpoolJob& operator=(const CSpoolJob&) = delete;
@@ -39,7 +45,7 @@ public:
     void SetFileIndex(int fileIndex) { fileIndex_ = fileIndex; }
     int JobId() const { return jobId_; }
 
-private:
+  private:
     void ReleaseWithRetries();
 
     WritableNotice notice_;

@@ -82,4 +82,18 @@ std::vector<DeviceInfo> SearchLocalPrinters(PrintQueue& spooler,
     return found;
 }
 
+CLocalSearch::~CLocalSearch() {
+    PostQuit(0);
+    WaitFor(*this);
+}
+
+bool CLocalSearch::InitInstance() {
+    // A spooler connection belongs to one thread: this search makes its own.
+    std::unique_ptr<PrintQueue> spooler = ConnectSpooler();
+    Results = SearchLocalPrinters(*spooler, models_);
+    ResultCount = static_cast<int32_t>(Results.size());
+    DoneEvent.Set();
+    return true;
+}
+
 }  // namespace pdv

@@ -4,6 +4,8 @@
 
 #include "app/ModelProfile.h"
 #include "app/PrinterEntry.h"
+#include "platform/looper/Event.h"
+#include "platform/looper/Thread.h"
 #include "platform/spool/PrintQueue.h"
 
 namespace pdv {
@@ -16,5 +18,27 @@ std::vector<DeviceInfo> ListSpoolerPrinters(PrintQueue& spooler);
 // a device ID naming that model exactly, with status and equipment from the monitor.
 std::vector<DeviceInfo> SearchLocalPrinters(PrintQueue& spooler,
                                             const std::vector<ModelProfile>& models);
+
+// The local search on a thread of its own. Started by the search coordinator, it searches in its
+// start-up step, stores Results, sets DoneEvent and then waits in its loop until told to quit.
+// Its owner ends it (PostQuit) and destroys it; destruction waits for a search still running,
+// which the monitor wake's time limit bounds.
+class CLocalSearch : public Thread {
+  public:
+    // The model table must outlive the search.
+    explicit CLocalSearch(const std::vector<ModelProfile>& models) : models_(models) {}
+    ~CLocalSearch() override;
+
+    Event DoneEvent;
+    // Read only once DoneEvent was set.
+    std::vector<DeviceInfo> Results;
+    int32_t ResultCount = 0;
+
+  protected:
+    bool InitInstance() override;
+
+  private:
+    const std::vector<ModelProfile>& models_;
+};
 
 }  // namespace pdv

@@ -19,13 +19,13 @@ inline constexpr uint16_t kStatusCodePowerSave = 40000;
 // What the program takes from a printer's IEEE 1284 device ID and its "VSTATUS:" block.
 struct DeviceIdFields {
     FixedString<33> Manufacturer;  // "MFG:"
-    FixedString<33> Model;  // "MDL:"
-    int32_t Languages = 0;  // kLangPcl | kLangPostScript from "CMD:"
-    uint8_t OptionByte = 0;  // status byte 0
-    uint8_t HardwareByte = 0;  // status byte 1; 0x10: a hard disk is installed
-    uint16_t StatusCode = 0;  // status bytes 43 and 44, big-endian
-    uint8_t DeviceState = 0;  // status byte 167, coded like hrDeviceStatus
-    uint8_t PrinterState = 0;  // status byte 168, coded like hrPrinterStatus
+    FixedString<33> Model;         // "MDL:"
+    int32_t Languages = 0;         // kLangPcl | kLangPostScript from "CMD:"
+    uint8_t OptionByte = 0;        // status byte 0
+    uint8_t HardwareByte = 0;      // status byte 1; 0x10: a hard disk is installed
+    uint16_t StatusCode = 0;       // status bytes 43 and 44, big-endian
+    uint8_t DeviceState = 0;       // status byte 167, coded like hrDeviceStatus
+    uint8_t PrinterState = 0;      // status byte 168, coded like hrPrinterStatus
 };
 
 // Parses a monitor section: two big-endian length bytes (counting themselves), then the device
@@ -36,7 +36,7 @@ bool ParseDeviceId(std::span<const uint8_t> section, DeviceIdFields& fields);
 // The status of one local printer as its monitor reports it. The fields are zero when the last
 // reading failed.
 class LocalPrinterStatus : public DeviceIdFields {
-public:
+  public:
     // Looks the queue up through a spooler connection of its own.
     explicit LocalPrinterStatus(std::string_view printerName);
     LocalPrinterStatus(std::string_view printerName, PrintQueue& spooler);
@@ -51,7 +51,7 @@ public:
     std::string MappingName;  // shared-memory name of the section; empty without a monitor
     int32_t Valid = 0;
 
-private:
+  private:
     void Locate(PrintQueue& spooler);
     void Read();
 

@@ -17,7 +17,7 @@ namespace pdv::sim {
 namespace {
 
 using pdv::test::PrinterSim;
-using pdv::test::SimPrinterSpec;
+using pdv::test::SimPrinterSetup;
 using testing::RunTool;
 
 // Each test has an address of its own, since CTest runs tests side by side.
@@ -189,14 +189,18 @@ class RawClient {
         : address_(std::move(address)), fd_(socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0)) {}
     ~RawClient() { close(fd_); }
 
-    // Sends a GetRequest for sysName and returns the first datagram back (empty when none came
-    // within the wait).
-    std::string Ask(int32_t requestId, int waitMs = 3000) {
+    struct Datagram {
+        std::string bytes;  // empty when nothing came within the wait
+        std::string from;
+    };
+
+    // Sends one request for one object and returns the first datagram back.
+    Datagram Exchange(uint8_t type, const Oid& name, int32_t requestId, int waitMs = 3000) {
         SnmpMessage request;
         request.community = "public";
-        request.pduType = kPduGet;
+        request.pduType = type;
         request.requestId = requestId;
-        request.varBinds.push_back({{1, 3, 6, 1, 2, 1, 1, 5, 0}, {}});
+        request.varBinds.push_back({name, {}});
         const std::string bytes = EncodeSnmpMessage(request);
         sockaddr_in to{};
         to.sin_family = AF_INET;
@@ -206,8 +210,19 @@ class RawClient {
         pollfd p{fd_, POLLIN, 0};
         if (poll(&p, 1, waitMs) != 1) return {};
         char buffer[65536];
-        const ssize_t n = recv(fd_, buffer, sizeof buffer, 0);
-        return n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : std::string();
+        sockaddr_in from{};
+        socklen_t length = sizeof from;
+        const ssize_t n =
+            recvfrom(fd_, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &length);
+        if (n <= 0) return {};
+        char text[INET_ADDRSTRLEN] = {};
+        inet_ntop(AF_INET, &from.sin_addr, text, sizeof text);
+        return {std::string(buffer, static_cast<std::size_t>(n)), text};
+    }
+
+    // A GetRequest for sysName.
+    std::string Ask(int32_t requestId, int waitMs = 3000) {
+        return Exchange(kPduGet, {1, 3, 6, 1, 2, 1, 1, 5, 0}, requestId, waitMs).bytes;
     }
 
   private:
@@ -273,6 +288,33 @@ TEST_F(NetSnmpPeer, FaultModesSendWhatTheySay) {
     const uint64_t before = sim.Stats("p1").at("requests");
     EXPECT_EQ(client.Ask(5000, 500), "");
     EXPECT_EQ(sim.Stats("p1").at("requests"), before + 1) << "the request did arrive";
+}
+
+TEST_F(NetSnmpPeer, StuckAgentRepeatsEntriesAndAnswersCanComeFromElsewhere) {
+    const std::string address = "127.0.77.26";
+    PrinterSim sim({{"p1", address, {{"snmp", "no-advance"}, {"answer-from", "127.0.77.27"}}}},
+                   Ports());
+    ASSERT_TRUE(sim.Ready()) << sim.Error();
+    RawClient client(address);
+    struct Case {
+        const char* asked;
+        const char* answered;
+    };
+    // From a column name the first entry comes back; from an entry, that entry again.
+    for (const Case& c : {Case{"1.3.6.1.2.1.43.15.1.1.2", "1.3.6.1.2.1.43.15.1.1.2.1.1"},
+                          Case{"1.3.6.1.2.1.43.15.1.1.2.1.1", "1.3.6.1.2.1.43.15.1.1.2.1.1"},
+                          Case{"1.3.6.1.2.1.1.6.0", "1.3.6.1.2.1.1.6.0"}}) {
+        const auto got = client.Exchange(kPduGetNext, *ParseOid(c.asked), 9);
+        EXPECT_EQ(got.from, "127.0.77.27");
+        auto answer = Decode(got.bytes);
+        ASSERT_TRUE(answer) << c.asked;
+        EXPECT_EQ(OidText(answer->varBinds.at(0).name), c.answered);
+    }
+    ASSERT_TRUE(sim.Set("p1", "answer-from", ""));
+    ASSERT_TRUE(sim.Set("p1", "snmp", "normal"));
+    const auto got = client.Exchange(kPduGetNext, *ParseOid("1.3.6.1.2.1.1.6.0"), 10);
+    EXPECT_EQ(got.from, address);
+    EXPECT_EQ(OidText(Decode(got.bytes)->varBinds.at(0).name), "1.3.6.1.2.1.25.3.2.1.1.1");
 }
 
 TEST_F(NetSnmpPeer, DelayedAnswersStillCarryTheRightRequestIds) {

@@ -11,7 +11,7 @@ namespace pdv::sim {
 namespace {
 
 using pdv::test::PrinterSim;
-using pdv::test::SimPrinterSpec;
+using pdv::test::SimPrinterSetup;
 using testing::RunTool;
 
 PrinterSim::Options Ports() {
@@ -29,7 +29,7 @@ class SimProcess : public ::testing::Test {
 TEST_F(SimProcess, BadConfigurationEndsTheStartWithItsReason) {
     struct Case {
         const char* title;
-        std::vector<SimPrinterSpec> printers;
+        std::vector<SimPrinterSetup> printers;
         const char* reason;
     };
     const std::vector<Case> cases{

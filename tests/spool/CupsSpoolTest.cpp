@@ -28,14 +28,15 @@ constexpr auto kArrivalLimit = std::chrono::seconds(30);
 
 // A printer's raw port on a loopback address: keeps what each connection delivered, in order.
 class TcpReceiver {
-public:
+  public:
     TcpReceiver() {
         listen_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in addr{};
         addr.sin_family = AF_INET;
         inet_pton(AF_INET, "127.0.0.2", &addr.sin_addr);
         socklen_t len = sizeof addr;
-        if (bind(listen_, reinterpret_cast<sockaddr*>(&addr), len) != 0 || listen(listen_, 4) != 0 ||
+        if (bind(listen_, reinterpret_cast<sockaddr*>(&addr), len) != 0 ||
+            listen(listen_, 4) != 0 ||
             getsockname(listen_, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
             return;
         }
@@ -66,7 +67,7 @@ public:
         return jobs_;
     }
 
-private:
+  private:
     bool Wait(int fd) {
         pollfd fds[2] = {{fd, POLLIN, 0}, {stop_, POLLIN, 0}};
         return poll(fds, 2, -1) > 0 && !fds[1].revents;
@@ -122,7 +123,7 @@ std::string Framed(const std::string& file) {
 // The spooler side against a private print server with a raw queue whose device is the
 // receiver above.
 class CupsSpoolTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         test::UseOwnMonitorFolder();
         SetSpoolerFactory(nullptr);

@@ -62,14 +62,12 @@ TEST(LocalPrinterStatusCode, FollowsDeviceAndPrinterStates) {
         uint8_t printer;
         int32_t status;
     } cases[] = {
-        {40000, 2, 3, kStatusPowerSave}, {40000, 5, 0, kStatusPowerSave},
-        {0, 2, 1, kStatusReady},         {0, 4, 9, kStatusReady},
-        {0, 5, 3, kStatusError},         {0, 3, 4, kStatusReady},
-        {0, 3, 5, kStatusReady},         {0, 3, 3, kStatusWarning},
-        {0, 1, 3, kStatusReady},         {0, 6, 5, kStatusReady},
-        {0, 1, 1, kStatusUnknown},       {0, 6, 2, kStatusUnknown},
-        {0, 0, 3, kStatusUnknown},       {0, 7, 3, kStatusUnknown},
-        {0, 9, 4, kStatusUnknown},       {39999, 2, 3, kStatusReady},
+        {40000, 2, 3, kStatusPowerSave}, {40000, 5, 0, kStatusPowerSave}, {0, 2, 1, kStatusReady},
+        {0, 4, 9, kStatusReady},         {0, 5, 3, kStatusError},         {0, 3, 4, kStatusReady},
+        {0, 3, 5, kStatusReady},         {0, 3, 3, kStatusWarning},       {0, 1, 3, kStatusReady},
+        {0, 6, 5, kStatusReady},         {0, 1, 1, kStatusUnknown},       {0, 6, 2, kStatusUnknown},
+        {0, 0, 3, kStatusUnknown},       {0, 7, 3, kStatusUnknown},       {0, 9, 4, kStatusUnknown},
+        {39999, 2, 3, kStatusReady},
     };
     LocalPrinterStatus status = Unlocated();
     for (const auto& c : cases) {
@@ -82,7 +80,7 @@ TEST(LocalPrinterStatusCode, FollowsDeviceAndPrinterStates) {
 }
 
 class LocalPrinterStatusTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         test::UseOwnMonitorFolder();
         spooler_.AddQueue({"rv230", kPort, "Room 5", "Acme RV230", monitorName_});

@@ -17,7 +17,7 @@ ModelProfile Model(const char* name, std::initializer_list<const char*> ports) {
 
 // Queues of every kind the search meets, with one monitor reporting for those that have one.
 class LocalSearchTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         test::UseOwnMonitorFolder();
         monitor_ = std::make_unique<TestMonitor>(monitorName_);
@@ -104,9 +104,9 @@ TEST_F(LocalSearchTest, NothingWhenTheSpoolerCannotBeListed) {
 TEST(SpoolerListing, KindFollowsUsbInThePortIgnoringCase) {
     FakeSpooler spooler;
     const std::string longUri = "usb://Acme/" + std::string(80, 'x');
-    for (const auto& port : {std::string("usb://Acme/RV230"), std::string("USB001"),
-                             std::string("hp:/Usb/x"), std::string("socket://10.0.0.1"),
-                             std::string("parallel:/dev/lp0"), longUri}) {
+    for (const auto& port :
+         {std::string("usb://Acme/RV230"), std::string("USB001"), std::string("hp:/Usb/x"),
+          std::string("socket://10.0.0.1"), std::string("parallel:/dev/lp0"), longUri}) {
         spooler.AddQueue({"q" + port, port, "", "", ""});
     }
     auto connection = spooler.Connect();
@@ -130,6 +130,43 @@ TEST(SpoolerListing, PortHasJobLooksAtQueuesOnExactlyThatPort) {
     EXPECT_EQ(PortHasJob(*connection, "usb://Acme/2"), 0);
     EXPECT_EQ(PortHasJob(*connection, "usb://Acme/"), 0);
     EXPECT_EQ(PortHasJob(*connection, "USB://Acme/1"), 0);
+}
+
+}  // namespace
+}  // namespace pdv
+
+namespace pdv {
+namespace {
+
+constexpr auto kWatchdog = std::chrono::seconds(20);
+
+TEST_F(LocalSearchTest, RunsOnItsOwnThreadUntilToldToQuit) {
+    const MonitorReport rv230{"Acme", "RV230", "PCL"};
+    AddQueue("first", "usb://Acme/RV230?serial=1", &rv230);
+    AddQueue("second", "usb://Acme/RV230?serial=2", &rv230);
+    SetSpoolerFactory([this] { return spooler_.Connect(); });
+    CLocalSearch search(models_);
+    ASSERT_TRUE(search.Start());
+    ASSERT_EQ(search.DoneEvent.Wait(kWatchdog), WaitResult::Signalled);
+    SetSpoolerFactory(nullptr);
+    EXPECT_EQ(search.ResultCount, 2);
+    ASSERT_EQ(search.Results.size(), 2u);
+    EXPECT_EQ(search.Results[1].PrinterName.view(), "second");
+    // The thread stays in its loop after the search, until it is told to quit.
+    EXPECT_FALSE(search.ExitCode().has_value());
+    ASSERT_TRUE(search.PostQuit(0));
+    ASSERT_EQ(WaitFor(search, kWatchdog), WaitResult::Signalled);
+}
+
+TEST_F(LocalSearchTest, SignalsDoneWithNothingWhenTheSpoolerFails) {
+    spooler_.FailListing(true);
+    SetSpoolerFactory([this] { return spooler_.Connect(); });
+    CLocalSearch search(models_);
+    ASSERT_TRUE(search.Start());
+    ASSERT_EQ(search.DoneEvent.Wait(kWatchdog), WaitResult::Signalled);
+    SetSpoolerFactory(nullptr);
+    EXPECT_EQ(search.ResultCount, 0);
+    EXPECT_TRUE(search.Results.empty());
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include "delivery/CSpoolJob.h"
 #include "platform/base/FixedString.h"
+#include "platform/looper/Looper.h"
+#include "platform/looper/WindowRegistry.h"
 #include "platform/spool/FakeSpooler.h"
 
 namespace pdv {
@@ -12,7 +14,7 @@ namespace {
 
 // CSpoolJob over the fake spooler: every job with its bytes and state can be inspected.
 class SpoolJobTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         spooler_.AddQueue({"local", kPort, "", "Acme RV230", "XLM"});
         spooler_.AddQueue({"long", kLongPort, "", "", ""});
@@ -162,6 +164,28 @@ TEST_F(SpoolJobTest, ReleaseIsRetriedWhileTheSpoolerRefuses) {
         job.Finish();
         EXPECT_EQ(spooler.Jobs().back().ReleaseOrder, c.releasedOrder + 1) << c.refusals;
     }
+}
+
+// The engine window learns through its own message queue, with the file index of the time.
+TEST_F(SpoolJobTest, PostsTheWritableMessageToTheEngineWindow) {
+    struct Engine : Receiver {
+        void HandleMessage(Message& m) override { seen.emplace_back(m.msg, m.wparam); }
+        std::vector<std::pair<MessageId, WParam>> seen;
+    };
+    Looper looper;
+    Engine engine;
+    WindowHandle window(engine);
+    constexpr TimerId kWatchdog = 99;
+    looper.SetTimer(window.get(), kWatchdog, std::chrono::seconds(10));
+
+    CSpoolJob job(CSpoolJob::PostWritableTo(window.get()), 4);
+    ASSERT_EQ(job.Open("local", kPort), 1);
+    ASSERT_EQ(job.StartDocument("doc"), 1);
+    job.SetFileIndex(5);
+    WriteAll(job, "data");
+    looper.RunUntil([&] { return engine.seen.size() >= 2; });
+    const std::vector<std::pair<MessageId, WParam>> expected = {{WM_USER + 4, 4}, {WM_USER + 4, 5}};
+    EXPECT_EQ(engine.seen, expected);
 }
 
 }  // namespace

@@ -117,7 +117,7 @@ bool Cupsd::Start() {
                  folder_ + "/log/cupsd.out");
     if (pid_ < 0) return false;
     const auto deadline = std::chrono::steady_clock::now() + kStartLimit;
-    struct stat st{};
+    struct stat st {};
     while (stat(socket_.c_str(), &st) != 0) {
         if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
             pid_ = -1;
@@ -145,7 +145,9 @@ bool Cupsd::AddRawQueue(const std::string& name, const std::string& deviceUri,
     return RunProgram(argv) == 0;
 }
 
-bool Cupsd::DeleteQueue(const std::string& name) { return RunProgram({"lpadmin", "-x", name}) == 0; }
+bool Cupsd::DeleteQueue(const std::string& name) {
+    return RunProgram({"lpadmin", "-x", name}) == 0;
+}
 
 std::string Cupsd::ErrorLog() const {
     std::ifstream in(folder_ + "/log/error_log");

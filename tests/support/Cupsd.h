@@ -11,7 +11,7 @@ namespace pdv::test {
 // network listener and no browsing. Starting it points CUPS_SERVER at its socket, so every
 // spooler client of the process (and the admin tools it runs) talks to it alone.
 class Cupsd {
-public:
+  public:
     Cupsd();
     ~Cupsd();  // stops the server and removes its folder
     Cupsd(const Cupsd&) = delete;
@@ -31,7 +31,7 @@ public:
     // The server's error log, to explain a failure.
     std::string ErrorLog() const;
 
-private:
+  private:
     bool WriteConfiguration();
     bool Start();
 

@@ -78,10 +78,10 @@ std::string PrinterSim::BinaryPath() {
     return std::string(PDV_BINARY_DIR) + "/tools/printer-sim/printer-sim";
 }
 
-PrinterSim::PrinterSim(std::vector<SimPrinterSpec> printers)
+PrinterSim::PrinterSim(std::vector<SimPrinterSetup> printers)
     : PrinterSim(std::move(printers), Options{}) {}
 
-PrinterSim::PrinterSim(std::vector<SimPrinterSpec> printers, Options options) {
+PrinterSim::PrinterSim(std::vector<SimPrinterSetup> printers, Options options) {
     const char* tmp = std::getenv("TMPDIR");
     std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/pdv-sim-XXXXXX";
     if (!mkdtemp(pattern.data())) {
@@ -94,7 +94,7 @@ PrinterSim::PrinterSim(std::vector<SimPrinterSpec> printers, Options options) {
     Launch(printers, options);
 }
 
-void PrinterSim::Launch(const std::vector<SimPrinterSpec>& printers, const Options& options) {
+void PrinterSim::Launch(const std::vector<SimPrinterSetup>& printers, const Options& options) {
     // Written as a configuration file so values with blanks or commas need no quoting.
     std::ofstream config(folder_ + "/sim.ini");
     config << "[sim]\noutput = " << output_ << "\ncontrol = " << control_

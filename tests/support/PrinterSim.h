@@ -13,7 +13,7 @@
 namespace pdv::test {
 
 // One virtual printer: a name, its address and its keys (see tools/printer-sim/README.md).
-struct SimPrinterSpec {
+struct SimPrinterSetup {
     std::string name;
     std::string address;
     std::vector<std::pair<std::string, std::string>> settings;
@@ -49,6 +49,15 @@ struct SimJob {
 // Starts printer-sim with the given printers in a private temporary folder, waits until it
 // answers on its control socket, and stops it (SIGTERM, then SIGKILL after a grace period) on
 // destruction. Every wait has a deadline, so a hung simulator fails a test instead of blocking.
+//
+//     PrinterSim sim({{"office", "127.0.0.2", {{"location", "Room 12"}, {"disks", "3"}}}});
+//     ASSERT_TRUE(sim.Ready()) << sim.Error();
+//     ... send a job to 127.0.0.2:9100 ...
+//     ASSERT_TRUE(sim.WaitForJobs(1, "office"));
+//     EXPECT_EQ(sim.Job(sim.JobNumbers("office")[0])->Payload(), fileBytes);
+//
+// Keys and misbehaviours: tools/printer-sim/README.md. Tests that may run side by side need
+// addresses of their own.
 class PrinterSim {
   public:
     struct Options {
@@ -59,8 +68,8 @@ class PrinterSim {
         std::chrono::milliseconds startTimeout{10000};
     };
 
-    explicit PrinterSim(std::vector<SimPrinterSpec> printers);
-    PrinterSim(std::vector<SimPrinterSpec> printers, Options options);
+    explicit PrinterSim(std::vector<SimPrinterSetup> printers);
+    PrinterSim(std::vector<SimPrinterSetup> printers, Options options);
     ~PrinterSim();
     PrinterSim(const PrinterSim&) = delete;
     PrinterSim& operator=(const PrinterSim&) = delete;
@@ -94,7 +103,7 @@ class PrinterSim {
     static std::string BinaryPath();
 
   private:
-    void Launch(const std::vector<SimPrinterSpec>& printers, const Options& options);
+    void Launch(const std::vector<SimPrinterSetup>& printers, const Options& options);
     std::string ReadLog() const;
 
     std::string folder_;

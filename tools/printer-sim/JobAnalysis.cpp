@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 #include "Sha256.h"
 
@@ -56,8 +57,16 @@ std::size_t RepeatedBlockLength(const uint8_t* data, std::size_t size, std::size
         return p && p < size && size % p == 0 && std::memcmp(data, data + p, size - p) == 0;
     };
     if (repeats(hint)) return hint;
-    for (std::size_t p = 1; p * 2 <= size; ++p)
-        if (size % p == 0 && repeats(p)) return p;
+    // Only divisors of the size can be block lengths: gather them in pairs up to the square root.
+    std::vector<std::size_t> small, large;
+    for (std::size_t d = 1; d * d <= size; ++d) {
+        if (size % d) continue;
+        small.push_back(d);
+        if (d * d != size) large.push_back(size / d);
+    }
+    small.insert(small.end(), large.rbegin(), large.rend());
+    for (std::size_t p : small)
+        if (repeats(p)) return p;
     return size;
 }
 

@@ -199,10 +199,18 @@ const std::map<std::string, Setter>& Setters() {
                                          {"truncated", SnmpMode::kTruncated},
                                          {"wrong-version", SnmpMode::kWrongVersion},
                                          {"wrong-request-id", SnmpMode::kWrongRequestId},
-                                         {"oversize", SnmpMode::kOversize}},
+                                         {"oversize", SnmpMode::kOversize},
+                                         {"no-advance", SnmpMode::kNoAdvance}},
                                         p.snmpMode);
          }},
         {"snmp-delay-ms", Number(&PrinterProfile::snmpDelayMs, 0)},
+        {"answer-from",
+         [](PrinterProfile& p, const std::string& v) {
+             in_addr a{};
+             if (!v.empty() && inet_pton(AF_INET, v.c_str(), &a) != 1) return false;
+             p.answerFrom = v;
+             return true;
+         }},
         {"answer-broadcast",
          [](PrinterProfile& p, const std::string& v) { return ParseBool(v, p.answerBroadcast); }},
         {"print",

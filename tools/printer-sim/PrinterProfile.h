@@ -16,7 +16,8 @@ enum class SnmpMode {
     kTruncated,
     kWrongVersion,
     kWrongRequestId,
-    kOversize
+    kOversize,
+    kNoAdvance,  // GetNext on an existing object answers that same object again
 };
 // How the print port treats connections.
 enum class PrintMode { kAccept, kRefuse, kNoRead };
@@ -50,6 +51,7 @@ struct PrinterProfile {
 
     SnmpMode snmpMode = SnmpMode::kNormal;
     int snmpDelayMs = 0;
+    std::string answerFrom;  // send answers from this address instead; empty: the printer's own
     bool answerBroadcast = true;
 
     PrintMode printMode = PrintMode::kAccept;

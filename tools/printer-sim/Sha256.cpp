@@ -58,6 +58,13 @@ void Sha256::Block(const uint8_t* block) {
 void Sha256::Update(const uint8_t* data, std::size_t size) {
     totalBytes_ += size;
     while (size) {
+        if (buffered_ == 0 && size >= buffer_.size()) {
+            // Whole blocks straight from the input, without the copy.
+            Block(data);
+            data += buffer_.size();
+            size -= buffer_.size();
+            continue;
+        }
         const std::size_t take = std::min(size, buffer_.size() - buffered_);
         std::memcpy(buffer_.data() + buffered_, data, take);
         buffered_ += take;

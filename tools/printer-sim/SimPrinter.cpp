@@ -124,6 +124,10 @@ void SimPrinter::Shutdown() {
         close(snmpFd_);
         snmpFd_ = -1;
     }
+    if (otherFd_ >= 0) {
+        close(otherFd_);
+        otherFd_ = -1;
+    }
 }
 
 std::string SimPrinter::Set(const std::string& key, const std::string& value) {
@@ -174,6 +178,13 @@ void SimPrinter::Answer(const uint8_t* data, std::size_t size, const sockaddr_in
     if (!request) return;
     auto answer = AnswerRequest(mib_, profile_.community, *request, kMaxAnswerSize);
     if (!answer) return;
+    if (profile_.snmpMode == SnmpMode::kNoAdvance && request->pduType == kPduGetNext &&
+        answer->errorStatus == kNoError) {
+        // An agent stuck in a column: asked for what follows an entry, it gives the entry again.
+        for (std::size_t i = 0; i < request->varBinds.size(); ++i)
+            if (const SnmpValue* same = mib_.Get(request->varBinds[i].name))
+                answer->varBinds[i] = {request->varBinds[i].name, *same};
+    }
     std::string datagram = Corrupt(profile_.snmpMode, std::move(*answer));
     if (profile_.snmpDelayMs <= 0) {
         Send(datagram, from);
@@ -188,10 +199,26 @@ void SimPrinter::Answer(const uint8_t* data, std::size_t size, const sockaddr_in
     pendingAnswers_.push_back(*id);
 }
 
+int SimPrinter::AnswerSocket() {
+    if (profile_.answerFrom.empty()) return snmpFd_;
+    if (otherFd_ >= 0 && otherAddress_ == profile_.answerFrom) return otherFd_;
+    if (otherFd_ >= 0) close(otherFd_);
+    // An ephemeral port, so requests to whoever owns that address are never taken from it.
+    const sockaddr_in sa = SocketAddress(profile_.answerFrom, 0);
+    otherFd_ = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    otherAddress_ = profile_.answerFrom;
+    if (otherFd_ >= 0 && bind(otherFd_, reinterpret_cast<const sockaddr*>(&sa), sizeof sa) != 0) {
+        close(otherFd_);
+        otherFd_ = -1;
+    }
+    return otherFd_;
+}
+
 void SimPrinter::Send(const std::string& datagram, const sockaddr_in& to) {
     if (snmpFd_ < 0) return;
-    if (sendto(snmpFd_, datagram.data(), datagram.size(), 0, reinterpret_cast<const sockaddr*>(&to),
-               sizeof to) >= 0)
+    const int fd = AnswerSocket();
+    if (fd >= 0 && sendto(fd, datagram.data(), datagram.size(), 0,
+                          reinterpret_cast<const sockaddr*>(&to), sizeof to) >= 0)
         ++stats_.answers;
 }
 

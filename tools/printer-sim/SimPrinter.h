@@ -62,6 +62,8 @@ class SimPrinter {
     void OnSnmpReadable();
     void Answer(const uint8_t* data, std::size_t size, const sockaddr_in& from);
     void Send(const std::string& datagram, const sockaddr_in& to);
+    // The socket answers leave from: the agent's own, or one on the answer-from address.
+    int AnswerSocket();
 
     std::string OpenListener();
     void CloseListener();
@@ -79,6 +81,8 @@ class SimPrinter {
     MibTree mib_;
     int snmpFd_ = -1;
     int listenFd_ = -1;
+    int otherFd_ = -1;
+    std::string otherAddress_;
     std::map<uint64_t, Connection> connections_;
     uint64_t nextConnection_ = 1;
     std::vector<EventLoop::TimerId> pendingAnswers_;

@@ -120,9 +120,10 @@ std::string Simulator::Execute(const std::string& line) {
         return "OK";
     }
     if (command == "JOBS") {
-        if (words.size() > 1 && !Find(words[1])) return "ERR unknown printer " + words[1];
-        std::string name = words.size() > 1 ? Find(words[1])->Profile().name : "";
-        return JoinNumbers(store_.Numbers(name));
+        if (words.size() < 2) return JoinNumbers(store_.Numbers(""));
+        const SimPrinter* printer = Find(words[1]);
+        if (!printer) return "ERR unknown printer " + words[1];
+        return JoinNumbers(store_.Numbers(printer->Profile().name));
     }
     if (command == "JOB") {
         const int number = words.size() > 1 ? std::atoi(words[1].c_str()) : 0;

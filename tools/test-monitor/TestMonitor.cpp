@@ -84,8 +84,8 @@ bool TestMonitor::Publish(std::string_view port, const std::vector<uint8_t>& sec
     if (name.empty()) return false;
     const int fd = shm_open(name.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return false;
-    const bool ok = write(fd, section.data(), section.size()) ==
-                    static_cast<ssize_t>(section.size());
+    const bool ok =
+        write(fd, section.data(), section.size()) == static_cast<ssize_t>(section.size());
     close(fd);
     std::lock_guard lock(lock_);
     if (std::find(published_.begin(), published_.end(), name) == published_.end()) {

@@ -29,7 +29,7 @@ std::vector<uint8_t> BuildSection(const MonitorReport& report);
 // derives from the monitor name and a device URI, and serves the wake socket in the monitor
 // folder: a wake for a printer publishes what was staged for it, then answers.
 class TestMonitor {
-public:
+  public:
     explicit TestMonitor(std::string name);
     ~TestMonitor();  // stops serving and removes every section it published
     TestMonitor(const TestMonitor&) = delete;
@@ -47,7 +47,7 @@ public:
     // The printer names received by wakes so far, in order.
     std::vector<std::string> Wakes() const;
 
-private:
+  private:
     struct Staged {
         std::string Port;
         std::vector<uint8_t> Section;

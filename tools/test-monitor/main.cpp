@@ -39,18 +39,30 @@ int main(int argc, char** argv) {
         if (i + 1 >= argc) return Usage();
         const char* value = argv[++i];
         const auto number = [&] { return std::strtoul(value, nullptr, 0); };
-        if (key == "--monitor") monitor = value;
-        else if (key == "--port") port = value;
-        else if (key == "--printer") printer = value;
-        else if (key == "--mfg") report.Manufacturer = value;
-        else if (key == "--mdl") report.Model = value;
-        else if (key == "--cmd") report.Command = value;
-        else if (key == "--option") report.OptionByte = static_cast<uint8_t>(number());
-        else if (key == "--hardware") report.HardwareByte = static_cast<uint8_t>(number());
-        else if (key == "--status-code") report.StatusCode = static_cast<uint16_t>(number());
-        else if (key == "--device-state") report.DeviceState = static_cast<uint8_t>(number());
-        else if (key == "--printer-state") report.PrinterState = static_cast<uint8_t>(number());
-        else return Usage();
+        if (key == "--monitor")
+            monitor = value;
+        else if (key == "--port")
+            port = value;
+        else if (key == "--printer")
+            printer = value;
+        else if (key == "--mfg")
+            report.Manufacturer = value;
+        else if (key == "--mdl")
+            report.Model = value;
+        else if (key == "--cmd")
+            report.Command = value;
+        else if (key == "--option")
+            report.OptionByte = static_cast<uint8_t>(number());
+        else if (key == "--hardware")
+            report.HardwareByte = static_cast<uint8_t>(number());
+        else if (key == "--status-code")
+            report.StatusCode = static_cast<uint16_t>(number());
+        else if (key == "--device-state")
+            report.DeviceState = static_cast<uint8_t>(number());
+        else if (key == "--printer-state")
+            report.PrinterState = static_cast<uint8_t>(number());
+        else
+            return Usage();
     }
     if (monitor.empty() || port.empty() || printer.empty()) return Usage();
 

@@ -11,7 +11,7 @@ namespace pdv {
 // The print spooler through libcups: its own connection to the server that CUPS_SERVER or the
 // client configuration names, made at first use.
 class CupsPrintQueue : public PrintQueue {
-public:
+  public:
     CupsPrintQueue() = default;
     ~CupsPrintQueue() override;
     CupsPrintQueue(const CupsPrintQueue&) = delete;
@@ -28,7 +28,7 @@ public:
     // The queue option in which the installer names a queue's status monitor.
     static constexpr const char* kMonitorOption = "pdv-monitor-default";
 
-private:
+  private:
     http_t* Connection();
 
     http_t* http_ = nullptr;

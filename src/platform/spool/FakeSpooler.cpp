@@ -3,7 +3,7 @@
 namespace pdv {
 
 class FakeSpooler::Connection : public PrintQueue {
-public:
+  public:
     explicit Connection(FakeSpooler& spooler) : spooler_(spooler) {}
 
     bool ListQueues(std::vector<QueueInfo>& queues) override {
@@ -76,7 +76,7 @@ public:
         return true;
     }
 
-private:
+  private:
     bool HasQueue(const std::string& name) const {
         for (const auto& q : spooler_.queues_) {
             if (q.Name == name) return true;

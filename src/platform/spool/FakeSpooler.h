@@ -12,7 +12,7 @@ namespace pdv {
 // An in-memory print spooler for unit tests: queues set up by the test, jobs kept with all their
 // bytes and their state. Connections from any thread share it.
 class FakeSpooler {
-public:
+  public:
     struct Job {
         int Id = 0;
         std::string Queue;
@@ -37,7 +37,7 @@ public:
     // A connection to this spooler; the spooler must outlive it.
     std::unique_ptr<PrintQueue> Connect();
 
-private:
+  private:
     class Connection;
 
     mutable std::mutex lock_;

@@ -18,8 +18,8 @@ constexpr std::size_t kMaxMonitorName = 64;
 constexpr std::size_t kMaxSectionBytes = 65535;
 
 bool IsPlainByte(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-           c == '.' || c == '_' || c == '-';
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' ||
+           c == '_' || c == '-';
 }
 
 }  // namespace
@@ -75,15 +75,15 @@ bool ReadMonitorSection(const std::string& name, std::vector<uint8_t>& bytes) {
     if (fd < 0) return false;
     // Reading through the descriptor rather than a mapping: a monitor that shrinks the section
     // while we read cannot make us fault.
-    struct stat st{};
+    struct stat st {};
     bool ok = fstat(fd, &st) == 0;
     if (ok) {
         const auto size = static_cast<std::size_t>(st.st_size);
         bytes.resize(size < kMaxSectionBytes ? size : kMaxSectionBytes);
         std::size_t got = 0;
         while (got < bytes.size()) {
-            const ssize_t n = pread(fd, bytes.data() + got, bytes.size() - got,
-                                    static_cast<off_t>(got));
+            const ssize_t n =
+                pread(fd, bytes.data() + got, bytes.size() - got, static_cast<off_t>(got));
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) break;
             got += static_cast<std::size_t>(n);

@@ -16,7 +16,7 @@ namespace {
 constexpr std::size_t kReplyBytes = 256;
 
 class Descriptor {
-public:
+  public:
     explicit Descriptor(int fd) : fd_(fd) {}
     ~Descriptor() {
         if (fd_ >= 0) close(fd_);
@@ -25,7 +25,7 @@ public:
     Descriptor& operator=(const Descriptor&) = delete;
     int get() const { return fd_; }
 
-private:
+  private:
     int fd_;
 };
 
@@ -56,13 +56,12 @@ bool WakeMonitor(const std::string& socketPath, std::string_view printerName, in
     if (connect(sock.get(), reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {
         return false;
     }
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
 
     std::size_t sent = 0;
     while (sent < printerName.size()) {
-        const ssize_t n = send(sock.get(), printerName.data() + sent, printerName.size() - sent,
-                               MSG_NOSIGNAL);
+        const ssize_t n =
+            send(sock.get(), printerName.data() + sent, printerName.size() - sent, MSG_NOSIGNAL);
         if (n > 0) {
             sent += static_cast<std::size_t>(n);
         } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {

@@ -28,7 +28,7 @@ struct QueueJob {
 // A connection to the print spooler, used by one thread. A job is made held with one document;
 // the document stays open for writing until EndDocument, and the job prints only once released.
 class PrintQueue {
-public:
+  public:
     virtual ~PrintQueue() = default;
 
     virtual bool ListQueues(std::vector<QueueInfo>& queues) = 0;
@@ -62,7 +62,8 @@ inline constexpr std::size_t kMaxPortChars = 63;
 // as a record cuts it. Case matters.
 bool PortMatches(std::string_view deviceUri, std::string_view port);
 
-// 1 when any queue whose device URI is `port` (as PortMatches compares them) has a job that has not ended yet.
+// 1 when any queue whose device URI is `port` (as PortMatches compares them) has a job that has not
+// ended yet.
 int PortHasJob(PrintQueue& spooler, std::string_view port);
 
 }  // namespace pdv

@@ -16,7 +16,7 @@ class EngineOnSim : public EngineFixture {
                   std::vector<std::pair<std::string, std::string>> keys) {
         keys.insert(keys.begin(), {{"description", "Model B"}, {"location", "Hall"}});
         sim = std::make_unique<PrinterSim>(
-            std::vector<SimPrinterSpec>{{"office", address, std::move(keys)}});
+            std::vector<SimPrinterSetup>{{"office", address, std::move(keys)}});
         ASSERT_TRUE(sim->Ready()) << sim->Error();
         target.Port = address;
         const auto dotted = Ipv4Of(address);

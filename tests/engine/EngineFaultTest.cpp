@@ -1,0 +1,160 @@
+// A printer that misbehaves: nothing sent is lost or doubled, the prompt shows what is wrong,
+// and every file still gets exactly one result.
+
+#include "delivery/CPrintExeDlg.h"
+#include "engine/EngineFixture.h"
+
+namespace pdv::test {
+namespace {
+
+using Faults = EngineFixture;
+
+TEST_F(Faults, PrinterOffAtStartIsRetriedByItselfUntilItAnswers) {
+    const std::string content = PdfContent(20000);
+    AddFile("a.pdf", content);
+    printer->SetReachable(false);
+    Start();
+
+    const auto prompt = WaitForPrompt();
+    ASSERT_TRUE(prompt);
+    EXPECT_EQ(driver.Text(*prompt, IDC_LAB_ERR_STRING), kCommunicationText);
+    EXPECT_EQ(driver.Text(*prompt, IDC_LAB_PRINTER_NAME), "Printer: Model B (127.0.0.9)");
+    EXPECT_EQ(driver.Text(*prompt, IDC_BTN_RETRY), "Try again");
+    // Four quick attempts, then one more every retry interval without anyone pressing Retry.
+    EXPECT_TRUE(printer->WaitFor([](const PrinterState& s) { return s.openAttempts >= 8; }));
+    EXPECT_TRUE(printer->State().jobs.empty());
+    EXPECT_TRUE(observer.Log().results.empty()) << "a file was decided while nothing was sent";
+
+    printer->SetReachable(true);
+    ExpectRunEnds();
+    EXPECT_EQ(Codes(), std::vector<uint16_t>{kResultSent});
+    ASSERT_EQ(printer->State().jobs.size(), 1u);
+    ExpectWholeJob(printer->State().jobs[0], content);
+    EXPECT_EQ(observer.Log().progressWindowsStarted, 1);
+}
+
+TEST_F(Faults, PrinterThatStopsReadingGetsTheBusyPromptAndRetryGoesOnWhereItStopped) {
+    const std::string content = PdfContent(40000);
+    AddFile("a.pdf", content);
+    printer->StopReadingAfter(16000);
+    Start();
+
+    const auto prompt = WaitForPrompt();
+    ASSERT_TRUE(prompt);
+    EXPECT_EQ(driver.Text(*prompt, IDC_LAB_ERR_STRING), kBusyText);
+    // The refused piece, then five refused retries before the prompt.
+    EXPECT_EQ(printer->State().refusedWrites, 1 + CPrintExeDlg::kBusyRetries);
+    EXPECT_TRUE(observer.Log().results.empty());
+
+    printer->SetReading(true, false);
+    ASSERT_TRUE(driver.Click(*prompt, IDC_BTN_RETRY));
+    ExpectRunEnds();
+    EXPECT_EQ(Codes(), std::vector<uint16_t>{kResultSent});
+    ASSERT_EQ(printer->State().jobs.size(), 1u);
+    ExpectWholeJob(printer->State().jobs[0], content);
+}
+
+TEST_F(Faults, PrinterThatResetsMidFileGetsTheFileAgainAfterRetry) {
+    const std::string first = PdfContent(30000);
+    const std::string second = PdfContent(500);
+    AddFile("a.pdf", first);
+    AddFile("b.pdf", second);
+    printer->ResetAfter(12000);
+    Start();
+
+    const auto prompt = WaitForPrompt();
+    ASSERT_TRUE(prompt);
+    EXPECT_EQ(driver.Text(*prompt, IDC_LAB_ERR_STRING), kBusyText);
+    EXPECT_TRUE(observer.Log().results.empty());
+    ASSERT_TRUE(driver.Click(*prompt, IDC_BTN_RETRY));
+    ExpectRunEnds();
+
+    EXPECT_EQ(Codes(), (std::vector<uint16_t>{kResultSent, kResultSent}));
+    const auto jobs = printer->State().jobs;
+    ASSERT_EQ(jobs.size(), 3u);
+    EXPECT_EQ(jobs[0].bytes.find(first), std::string::npos) << "the broken job looks whole";
+    EXPECT_EQ(jobs[1].fileIndex, 0);
+    ExpectWholeJob(jobs[1], first);
+    ExpectWholeJob(jobs[2], second);
+}
+
+struct CancelCase {
+    const char* title;
+    DialogResult answer;
+    std::vector<uint16_t> codes;
+    MessageId lastProgress;
+};
+
+class CancelFirstOfTwo : public EngineFixture, public ::testing::WithParamInterface<CancelCase> {};
+
+TEST_P(CancelFirstOfTwo, AsksWhetherToGoOnAndReportsBothFiles) {
+    const CancelCase& c = GetParam();
+    const std::string second = PdfContent(3000);
+    AddFile("a.pdf", PdfContent(30000));
+    AddFile("b.pdf", second);
+    Backend().ScriptAnswers({c.answer});
+    printer->StopReadingAfter(9000);
+    Start();
+    ASSERT_TRUE(printer->WaitFor([](const PrinterState& s) { return s.refusedWrites >= 1; }));
+    observer.PressCancel();
+    ASSERT_TRUE(observer.WaitFor([](const RunLog& log) { return !log.results.empty(); }));
+    printer->SetReading(true);
+    ExpectRunEnds();
+
+    EXPECT_EQ(Codes(), c.codes);
+    const auto boxes = Backend().TakeBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, kNextFileText);
+    EXPECT_EQ(boxes[0].caption, "Prindova Test");
+    const auto jobs = printer->State().jobs;
+    ASSERT_FALSE(jobs.empty());
+    EXPECT_TRUE(jobs[0].aborted);
+    if (c.codes[1] == kResultSent) {
+        ASSERT_EQ(jobs.size(), 2u);
+        ExpectWholeJob(jobs[1], second);
+    }
+    const RunLog log = observer.Log();
+    ASSERT_FALSE(log.progress.empty());
+    EXPECT_EQ(log.progress.back().msg, c.lastProgress);
+    EXPECT_EQ(log.progressWindowsEnded, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, CancelFirstOfTwo,
+    ::testing::Values(
+        CancelCase{"Yes", DialogResult::Yes, {kResultCancelled, kResultSent}, WM_PROGRESS_DONE},
+        CancelCase{
+            "No", DialogResult::No, {kResultCancelled, kResultCancelled}, WM_PROGRESS_CANCEL}),
+    [](const auto& info) { return std::string(info.param.title); });
+
+TEST_F(Faults, CancelDuringTheLastFileEndsTheRunWithoutAQuestion) {
+    AddFile("a.pdf", PdfContent(30000));
+    printer->StopReadingAfter(9000);
+    Start();
+    ASSERT_TRUE(printer->WaitFor([](const PrinterState& s) { return s.refusedWrites >= 1; }));
+    observer.PressCancel();
+    ExpectRunEnds();
+
+    EXPECT_EQ(Codes(), std::vector<uint16_t>{kResultCancelled});
+    EXPECT_TRUE(Backend().TakeBoxes().empty());
+    EXPECT_TRUE(printer->State().jobs.at(0).aborted);
+    EXPECT_EQ(observer.Log().progress.back().msg, WM_PROGRESS_DONE);
+}
+
+TEST_F(Faults, CancelInThePromptReportsEveryRemainingFile) {
+    AddFile("a.pdf", PdfContent(100));
+    AddFile("b.pdf", PdfContent(100));
+    AddFile("c.pdf", PdfContent(100));
+    printer->SetReachable(false);
+    Start();
+    const auto prompt = WaitForPrompt();
+    ASSERT_TRUE(prompt);
+    ASSERT_TRUE(driver.Click(*prompt, IDCANCEL));
+    ExpectRunEnds();
+    EXPECT_EQ(Codes(),
+              (std::vector<uint16_t>{kResultCancelled, kResultCancelled, kResultCancelled}));
+    EXPECT_TRUE(printer->State().jobs.empty());
+}
+
+}  // namespace
+}  // namespace pdv::test

@@ -27,6 +27,7 @@ head -c $((mb << 20)) /dev/urandom >"$work/big.bin"
 head -c $((paused_mb << 20)) "$work/big.bin" >"$work/small.bin"
 
 now() { date +%s.%N; }
+calc() { awk "BEGIN { printf \"%.6f\", $1 }"; }
 # Runs a command, checks that the printer's job number JOB got the whole file, prints the wall
 # time. Usage: timed JOB BYTES COMMAND...
 timed() {
@@ -42,7 +43,7 @@ timed() {
     local got
     got=$(stat -c %s "$file")
     [ "$got" -eq "$expect" ] || { echo "printer got $got bytes, not $expect" >&2; exit 1; }
-    echo "$t1 - $t0" | bc -l
+    calc "$t1 - $t0"
 }
 
 size=$(stat -c %s "$work/big.bin")
@@ -57,8 +58,8 @@ pieces=$(( (small + 8191) / 8192 ))
 printf 'file %d MB, SendPause 0\n' "$mb"
 printf '  link  %8.3f s  (%s)\n' "$link" "$link_detail"
 printf '  socat %8.3f s\n' "$socat_time"
-printf '  ratio link/socat %.2f\n' "$(echo "$link / $socat_time" | bc -l)"
+printf '  ratio link/socat %.2f\n' "$(calc "$link / $socat_time")"
 printf 'file %d MB, SendPause 10 ms\n' "$paused_mb"
 printf '  link  %8.3f s  (%s)\n' "$paused" "$paused_detail"
-printf '  pieces x pause %8.3f s, ratio %.3f\n' "$(echo "$pieces * 0.010" | bc -l)" \
-    "$(echo "$paused / ($pieces * 0.010)" | bc -l)"
+printf '  pieces x pause %8.3f s, ratio %.3f\n' "$(calc "$pieces * 0.010")" \
+    "$(calc "$paused / ($pieces * 0.010)")"

@@ -52,7 +52,10 @@ std::string PersistentSettings::ProfilePath(const std::string& company) {
 
 std::string PersistentSettings::KeyPath(std::string_view section) const {
     std::string path(kProgramKey);
-    if (!section.empty()) path += "\\" + std::string(section);
+    if (!section.empty()) {
+        path += '\\';
+        path += section;
+    }
     return path;
 }
 

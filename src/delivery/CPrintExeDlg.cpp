@@ -35,8 +35,7 @@ std::string FillFirstField(std::string_view format, std::string_view value) {
 
 std::string DottedAddress(const uint8_t (&address)[4]) {
     char text[16];
-    std::snprintf(text, sizeof text, "%d.%d.%d.%d", address[0], address[1], address[2],
-                  address[3]);
+    std::snprintf(text, sizeof text, "%d.%d.%d.%d", address[0], address[1], address[2], address[3]);
     return text;
 }
 
@@ -79,8 +78,12 @@ DialogTemplate CPrintExeDlg::MakeTemplate() {
         {IDC_BTN_RETRY, ControlKind::Button, "Retry", {188, 7, 50, 14}, cstyle::kDefault, 0},
         {IDCANCEL, ControlKind::Button, "Cancel", {188, 24, 50, 14}, 0, 0},
         {IDC_LAB_PRINTER_NAME, ControlKind::Label, "Printer", {13, 13, 166, 26}, 0, 0},
-        {IDC_LAB_ERR_STRING, ControlKind::Label, "No Power or cable connection Error",
-         {13, 43, 166, 26}, 0, 0},
+        {IDC_LAB_ERR_STRING,
+         ControlKind::Label,
+         "No Power or cable connection Error",
+         {13, 43, 166, 26},
+         0,
+         0},
     };
     return t;
 }
@@ -95,12 +98,12 @@ std::string CPrintExeDlg::PrinterLabel(const SendTarget& target) {
 bool CPrintExeDlg::OnInitDialog() {
     DialogTextLoader texts(settings_.LanguageFile.view(), "IDD_PRINT_EXE");
     texts.ApplyTitle(*this);
-    static constexpr std::array<ControlKey, 3> kLabelled = {{{IDC_BTN_RETRY, "IDC_BTN_RETRY"},
-                                                             {IDCANCEL, "IDC_BTN_CANCEL"},
-                                                             {IDC_LAB_PRINTER_NAME,
-                                                              "IDC_LAB_PRINTER_NAME"}}};
-    static constexpr std::array<ControlKey, 1> kPlaced = {{{IDC_LAB_ERR_STRING,
-                                                            "IDC_LAB_ERR_STRING"}}};
+    static constexpr std::array<ControlKey, 3> kLabelled = {
+        {{IDC_BTN_RETRY, "IDC_BTN_RETRY"},
+         {IDCANCEL, "IDC_BTN_CANCEL"},
+         {IDC_LAB_PRINTER_NAME, "IDC_LAB_PRINTER_NAME"}}};
+    static constexpr std::array<ControlKey, 1> kPlaced = {
+        {{IDC_LAB_ERR_STRING, "IDC_LAB_ERR_STRING"}}};
     texts.ApplyControls(*this, nullptr, kLabelled);
     texts.ApplyPositions(*this, nullptr, kPlaced);
     printerLabel_ = PrinterLabel(target_);
@@ -183,21 +186,34 @@ void CPrintExeDlg::StartProgress() {
 void CPrintExeDlg::OnMessage(Message& message) {
     if (ending_) return;
     switch (message.msg) {
-        case WM_SEND_START_FILE: StartFile(current_); break;
-        case WM_PROGRESS_CANCEL: CancelFromProgress(); break;
-        case WM_SEND_NEXT_PIECE: NextPiece(); break;
+        case WM_SEND_START_FILE:
+            StartFile(current_);
+            break;
+        case WM_PROGRESS_CANCEL:
+            CancelFromProgress();
+            break;
+        case WM_SEND_NEXT_PIECE:
+            NextPiece();
+            break;
         case WM_PROGRESS_READY:
             progressWindow_ = static_cast<Hwnd>(message.lparam);
             PostSelf(WM_SEND_START_FILE, current_);
             break;
-        case WM_SEND_JOB_DONE: NextJob(); break;
-        case WM_SEND_WRITABLE: OnWritable(); break;
-        case kMsgStopRun: StopRun(); break;
+        case WM_SEND_JOB_DONE:
+            NextJob();
+            break;
+        case WM_SEND_WRITABLE:
+            OnWritable();
+            break;
+        case kMsgStopRun:
+            StopRun();
+            break;
         case WM_TIMER:
             if (message.wparam == kConnectRetryTimer && connectRetry_) Retry();
             if (message.wparam == kSendRetryTimer) OnSendRetryTick();
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -273,13 +289,13 @@ void CPrintExeDlg::StartFile(int index) {
     }
     passes_ = header_.Passes();
     lastByte_ = -1;
-    const std::string header = header_.ComposeJobHeader(Printer(), CurrentPath(),
-                                                        split_ ? pageNumber_ : 0, directFileSize_,
-                                                        LocalTm());
+    const std::string header = header_.ComposeJobHeader(
+        Printer(), CurrentPath(), split_ ? pageNumber_ : 0, directFileSize_, LocalTm());
     const std::string path = CurrentPath();
     SendPiece(header.data(), header.size());
     stopped_ = 0;
-    PostProgress(WM_PROGRESS_FILE, 0, 0, MakePayload<ProgressFile>(ProgressFile{FixedString<260>(path)}));
+    PostProgress(WM_PROGRESS_FILE, 0, 0,
+                 MakePayload<ProgressFile>(ProgressFile{FixedString<260>(path)}));
 }
 
 void CPrintExeDlg::SendPiece(const void* bytes, std::size_t length) {
@@ -511,8 +527,8 @@ void CPrintExeDlg::ShowPrompt(std::string_view errorText, bool automaticRetry) {
     if (CurrentBackend().CanOperateWindows()) return;
     // Nobody can press Retry here: the prompt is written out, and one that only a person could
     // answer ends the run as its Cancel would.
-    MessageBox(printerLabel_ + "\n" + text, Title(), MessageBoxButtons::Ok,
-               MessageBoxIcon::Warning, GetHwnd());
+    MessageBox(printerLabel_ + "\n" + text, Title(), MessageBoxButtons::Ok, MessageBoxIcon::Warning,
+               GetHwnd());
     if (!automaticRetry) PostSelf(kMsgStopRun, 0);
 }
 

@@ -29,7 +29,7 @@ struct EngineServices {
     ProgressLauncher launchProgress;  // empty: files start without a progress window
     // A network printer's vendor octets; empty: 0 (no split decisions by the printer).
     std::function<uint32_t(std::string_view address)> vendorOctets;
-    std::chrono::milliseconds openPause{500};  // between attempts to open the link
+    std::chrono::milliseconds openPause{500};      // between attempts to open the link
     std::chrono::milliseconds progressWait{5000};  // for the progress thread to end
 };
 

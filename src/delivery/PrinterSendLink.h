@@ -1,7 +1,7 @@
 #pragma once
 
-#include "delivery/CPrinterLink.h"
 #include "delivery/CPrintExeDlg.h"
+#include "delivery/CPrinterLink.h"
 #include "delivery/SendLink.h"
 
 namespace pdv {

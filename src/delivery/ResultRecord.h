@@ -11,7 +11,7 @@ namespace pdv {
 // A calendar time of the local clock, field by field.
 struct SystemTime {
     uint16_t Year;
-    uint16_t Month;  // 1..12
+    uint16_t Month;      // 1..12
     uint16_t DayOfWeek;  // 0 = Sunday
     uint16_t Day;
     uint16_t Hour;
@@ -30,7 +30,7 @@ struct ResultRecord {
     FixedString<256> Address;  // network: dotted address; local: "port (queue)"
     FixedString<256> Location;
     FixedString<260> Path;
-    uint16_t Code;  // a ResultCode
+    uint16_t Code;       // a ResultCode
     uint16_t SizeLimit;  // the model's file size limit in MB, 0 without a model
     SystemTime Started;
     SystemTime Finished;

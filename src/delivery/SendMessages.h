@@ -51,8 +51,8 @@ static_assert(std::is_trivially_copyable_v<ProgressFile>);
 struct ProgressStart {
     Hwnd EngineWindow;
     FixedString<600> PrinterLabel;  // the printer label of the engine
-    FixedString<260> FirstPath;  // the file sent first
-    int32_t AutoClose;  // ProgressAutoClose
+    FixedString<260> FirstPath;     // the file sent first
+    int32_t AutoClose;              // ProgressAutoClose
     int32_t JobIndex;
     int32_t OutputCount;
 };

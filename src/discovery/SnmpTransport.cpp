@@ -89,14 +89,17 @@ int SnmpQueryAll(std::string_view target, std::chrono::milliseconds timeout, Snm
     const std::optional<EncodedRequest> encoded = Encode(request);
     if (!encoded) return -1;
     const std::vector<uint32_t> broadcasts = LocalBroadcastAddresses();
-    std::optional<uint32_t> unicast = ParseIPv4(target);
-    if (unicast == kLimitedBroadcast) unicast.reset();
+    // A single address is asked directly; anything else, the limited broadcast included, goes
+    // to every local network.
+    const std::optional<uint32_t> parsed = ParseIPv4(target);
+    const bool isUnicast = parsed.has_value() && *parsed != kLimitedBroadcast;
+    const uint32_t unicast = isUnicast ? *parsed : 0;
 
     std::size_t stored = 0;
     const std::size_t passes = broadcasts.empty() ? 1 : broadcasts.size();
     for (std::size_t pass = 0; pass < passes; ++pass) {
         const uint32_t destination =
-            unicast ? *unicast : (broadcasts.empty() ? kLimitedBroadcast : broadcasts[pass]);
+            isUnicast ? unicast : (broadcasts.empty() ? kLimitedBroadcast : broadcasts[pass]);
         UdpSocket socket;
         if (!socket.Open() || !socket.EnableBroadcast()) return -1;
         // A send that fails (a network that is down) leaves this pass nothing to wait for.

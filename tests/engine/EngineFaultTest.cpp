@@ -1,8 +1,8 @@
 // A printer that misbehaves: nothing sent is lost or doubled, the prompt shows what is wrong,
 // and every file still gets exactly one result.
 
-#include "engine/EngineFixture.h"
 #include "delivery/CPrintExeDlg.h"
+#include "engine/EngineFixture.h"
 
 namespace pdv::test {
 namespace {
@@ -123,8 +123,8 @@ INSTANTIATE_TEST_SUITE_P(
     Answers, CancelFirstOfTwo,
     ::testing::Values(
         CancelCase{"Yes", DialogResult::Yes, {kResultCancelled, kResultSent}, WM_PROGRESS_DONE},
-        CancelCase{"No", DialogResult::No, {kResultCancelled, kResultCancelled},
-                   WM_PROGRESS_CANCEL}),
+        CancelCase{
+            "No", DialogResult::No, {kResultCancelled, kResultCancelled}, WM_PROGRESS_CANCEL}),
     [](const auto& info) { return std::string(info.param.title); });
 
 TEST_F(Faults, CancelDuringTheLastFileEndsTheRunWithoutAQuestion) {
@@ -151,8 +151,8 @@ TEST_F(Faults, CancelInThePromptReportsEveryRemainingFile) {
     ASSERT_TRUE(prompt);
     ASSERT_TRUE(driver.Click(*prompt, IDCANCEL));
     ExpectRunEnds();
-    EXPECT_EQ(Codes(), (std::vector<uint16_t>{kResultCancelled, kResultCancelled,
-                                              kResultCancelled}));
+    EXPECT_EQ(Codes(),
+              (std::vector<uint16_t>{kResultCancelled, kResultCancelled, kResultCancelled}));
     EXPECT_TRUE(printer->State().jobs.empty());
 }
 

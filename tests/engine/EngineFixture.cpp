@@ -97,7 +97,10 @@ void EngineFixture::Start() {
     services.makeLink = printer->Factory();
     services.launchProgress = observer.Launcher();
     services.openPause = std::chrono::milliseconds(10);
-    services.progressWait = std::chrono::seconds(5);
+    Start(std::move(services));
+}
+
+void EngineFixture::Start(EngineServices services) {
     send = std::make_unique<CPrintSend>(target, settings, files, std::move(services));
     ASSERT_TRUE(send->Start());
 }
@@ -109,6 +112,7 @@ void EngineFixture::ExpectRunEnds() {
         send->PostQuit(0);
     }
     send.reset();
+    EXPECT_TRUE(observer.SyncResults());
 }
 
 std::vector<uint16_t> EngineFixture::Codes() const {

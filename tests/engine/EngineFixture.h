@@ -37,8 +37,9 @@ class EngineFixture : public ::testing::Test {
     // Adds a file to the run and returns its path.
     std::string AddFile(const std::string& name, const std::string& content);
 
-    // Starts the printer's send thread.
+    // Starts the printer's send thread, with the fake printer's link unless told otherwise.
     void Start();
+    void Start(EngineServices services);
     // Waits for the thread's end; a hang fails the test and ends the thread.
     void ExpectRunEnds();
     std::vector<uint16_t> Codes() const;

@@ -32,7 +32,8 @@ class FakeLink : public SendLink {
         std::lock_guard lock(printer_->mutex_);
         auto& job = printer_->state_.jobs.back();
         const char* text = static_cast<const char*>(bytes);
-        if (printer_->resetAfter_ >= 0 && static_cast<std::size_t>(printer_->resetAfter_) < length) {
+        if (printer_->resetAfter_ >= 0 &&
+            static_cast<std::size_t>(printer_->resetAfter_) < length) {
             job.bytes.append(text, static_cast<std::size_t>(printer_->resetAfter_));
             printer_->resetAfter_ = -1;
             hardError_ = 1;

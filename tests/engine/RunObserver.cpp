@@ -9,6 +9,8 @@ namespace pdv::test {
 
 namespace {
 
+constexpr MessageId kSyncMessage = WM_USER + 900;
+
 class CallbackWindow : public Receiver {
   public:
     explicit CallbackWindow(std::function<void(Message&)> handle) : handle_(std::move(handle)) {}
@@ -25,6 +27,7 @@ RunObserver::RunObserver() {
     auto made = window.get_future();
     resultThread_ = std::make_unique<Thread>([this, &window] {
         CallbackWindow receiver([this](Message& message) {
+            if (message.msg == kSyncMessage) Record([](RunLog& log) { ++log.syncs; });
             if (message.msg != WM_RESULT_RECORD) return;
             const ResultRecord* record = message.PayloadAs<ResultRecord>();
             if (record) Record([&](RunLog& log) { log.results.push_back(*record); });
@@ -79,6 +82,12 @@ bool RunObserver::WaitFor(const std::function<bool(const RunLog&)>& done,
                           std::chrono::milliseconds timeout) const {
     std::unique_lock lock(mutex_);
     return changed_.wait_for(lock, timeout, [&] { return done(log_); });
+}
+
+bool RunObserver::SyncResults() {
+    const int before = Log().syncs;
+    return Looper::Post(resultWindow_, kSyncMessage) &&
+           WaitFor([before](const RunLog& log) { return log.syncs > before; });
 }
 
 void RunObserver::PressCancel() const {

@@ -28,6 +28,7 @@ struct RunLog {
     Hwnd engine = 0;
     int progressWindowsStarted = 0;
     int progressWindowsEnded = 0;
+    int syncs = 0;
 };
 
 // Stands in for the result window and the progress windows of a run: records what the engine
@@ -42,6 +43,8 @@ class RunObserver {
     RunLog Log() const;
     bool WaitFor(const std::function<bool(const RunLog&)>& done,
                  std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
+    // Returns once the result window has handled everything posted to it before.
+    bool SyncResults();
     // Presses Cancel in the progress window: the engine hears of it as from the real one.
     void PressCancel() const;
 

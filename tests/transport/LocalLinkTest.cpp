@@ -28,7 +28,7 @@ class LocalLinkTest : public testing::Test {
     void Start(const std::string& address) {
         uri_ = "socket://" + address + ":9100";
         sim_ = std::make_unique<test::PrinterSim>(
-            std::vector<test::SimPrinterSpec>{{"local", address, {}}});
+            std::vector<test::SimPrinterSetup>{{"local", address, {}}});
         test::UseOwnMonitorFolder();
         SetSpoolerFactory(nullptr);
         ASSERT_TRUE(sim_->Ready()) << sim_->Error();

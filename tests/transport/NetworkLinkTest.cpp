@@ -76,7 +76,7 @@ class NetworkLinkTest : public testing::Test {
     void Start(const std::string& address) {
         address_ = address;
         sim_ = std::make_unique<test::PrinterSim>(
-            std::vector<test::SimPrinterSpec>{{"office", address, {{"description", "RV230"}}}});
+            std::vector<test::SimPrinterSetup>{{"office", address, {{"description", "RV230"}}}});
         ASSERT_TRUE(sim_->Ready()) << sim_->Error();
         target_ = test::NetworkTarget(address, kModel);
     }

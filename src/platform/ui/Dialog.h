@@ -44,8 +44,10 @@ struct SystemMenuItem {
 //
 // Life: Create() makes the window (hidden) with its controls, measured with the dialog font,
 // then runs OnInitDialog; DoModal() creates it when needed, shows it and runs a nested message
-// loop on the calling thread until EndDialog (or WM_QUIT); Destroy() ends the window (also the
-// destructor). While a modal run lasts, the owner window (same thread) takes no input.
+// loop on the calling thread until EndDialog (or WM_QUIT), then destroys the window; Destroy()
+// ends a window made with Create (a derived class that overrides OnDestroy calls it in its own
+// destructor, since the base destructor can no longer reach the override). While a modal run
+// lasts, the owner window (same thread) takes no input.
 class Dialog : public Receiver {
   public:
     explicit Dialog(DialogTemplate dialogTemplate, Dialog* owner = nullptr);

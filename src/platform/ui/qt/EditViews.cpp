@@ -74,9 +74,13 @@ class AddressWidget : public QWidget {
         const int x = textLeft + fontMetrics().horizontalAdvance(text.left(caret));
         painter.drawLine(x, area.top() + 3, x, area.bottom() - 3);
     }
+    // On the frame left of the first part: -1; right of the last: 4; else the part under it.
     void mousePressEvent(QMouseEvent* event) override {
+        const int x = static_cast<int>(event->position().x());
+        const int frame = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this);
         const int quarter = std::max(1, width() / 4);
-        if (clicked) clicked(std::clamp(static_cast<int>(event->position().x()) / quarter, 0, 3));
+        const int part = x < frame ? -1 : x >= width() - frame ? 4 : std::clamp(x / quarter, 0, 3);
+        if (clicked) clicked(part);
     }
 };
 

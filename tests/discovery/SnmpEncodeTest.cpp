@@ -35,13 +35,13 @@ struct RequestSpec {
     std::vector<BindingSpec> Bindings;
 };
 
-SnmpPduArray Build(const RequestSpec& spec) {
-    SnmpPduArray array = SnmpAllocPdus(1, spec.Bindings.size());
+SnmpPduArray Build(const RequestSpec& wanted) {
+    SnmpPduArray array = SnmpAllocPdus(1, wanted.Bindings.size());
     SnmpPdu& pdu = array[0];
-    pdu.PduType = spec.PduType;
-    pdu.Community = spec.Community;
-    for (std::size_t i = 0; i < spec.Bindings.size(); ++i) {
-        const BindingSpec& b = spec.Bindings[i];
+    pdu.PduType = wanted.PduType;
+    pdu.Community = wanted.Community;
+    for (std::size_t i = 0; i < wanted.Bindings.size(); ++i) {
+        const BindingSpec& b = wanted.Bindings[i];
         SnmpVarBind& slot = pdu.VarBinds[i];
         slot.Oid = b.Oid;
         switch (b.Type) {

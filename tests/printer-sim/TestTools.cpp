@@ -83,9 +83,9 @@ ToolResult RunTool(const std::vector<std::string>& argv, const std::string& inpu
     return result;
 }
 
-std::vector<uint8_t> PseudoRandomBytes(std::size_t size, uint32_t seed) {
+std::vector<uint8_t> PseudoRandomBytes(std::size_t size, uint32_t stream) {
     std::vector<uint8_t> bytes(size);
-    uint32_t state = seed * 2654435761u + 1;
+    uint32_t state = stream * 2654435761u + 1;
     for (auto& byte : bytes) {
         state ^= state << 13;
         state ^= state >> 17;

@@ -35,7 +35,7 @@ ToolResult RunTool(const std::vector<std::string>& argv, const std::string& inpu
                    std::chrono::milliseconds timeout = std::chrono::seconds(20));
 
 // The same bytes every run, unlike anything a real file would repeat.
-std::vector<uint8_t> PseudoRandomBytes(std::size_t size, uint32_t seed);
+std::vector<uint8_t> PseudoRandomBytes(std::size_t size, uint32_t stream);
 
 std::string WriteTemporaryFile(const std::string& name, const std::string& bytes);
 

@@ -13,6 +13,7 @@
 #include "GalleryScript.h"
 #include "platform/sys/Folders.h"
 #include "platform/ui/DialogDump.h"
+#include "platform/ui/qt/UiMain.h"
 
 namespace {
 
@@ -45,36 +46,38 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    pdv::InstallBackend(pdv::CreateBackendFromEnvironment());
+    // The desktop's windows when a display is there, else the backend PDV_UI names.
+    return pdv::RunWithUserInterface(argv[0], [&]() -> int {
 
-    std::promise<pdv::Hwnd> opened;
-    auto openedFuture = opened.get_future();
-    pdv::ModalThread window([&] {
-        return std::make_unique<pdv::gallery::GalleryDialog>(
-            ini, script.empty(), [&opened](pdv::Hwnd hwnd) { opened.set_value(hwnd); });
-    });
-    if (openedFuture.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
-        std::cerr << "dialog-gallery: the window did not open\n";
-        return 1;
-    }
-    const pdv::Hwnd hwnd = openedFuture.get();
-    pdv::WindowDriver driver;
-    int status = 0;
-    if (!script.empty()) {
-        std::ifstream in(script);
-        if (!in) {
-            std::cerr << "dialog-gallery: cannot read " << script << "\n";
-            status = 2;
-        } else if (!pdv::gallery::RunScript(driver, hwnd, in, std::cerr)) {
-            status = 1;
+        std::promise<pdv::Hwnd> opened;
+        auto openedFuture = opened.get_future();
+        pdv::ModalThread window([&] {
+            return std::make_unique<pdv::gallery::GalleryDialog>(
+                ini, script.empty(), [&opened](pdv::Hwnd hwnd) { opened.set_value(hwnd); });
+        });
+        if (openedFuture.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            std::cerr << "dialog-gallery: the window did not open\n";
+            return 1;
         }
-    }
-    if (dump) {
-        const auto state = driver.Inspect(
-            hwnd, [places](const pdv::Dialog& d) { return pdv::DumpDialog(d, places); });
-        std::cout << state.value_or("window closed\n");
-    }
-    if (!script.empty()) driver.Close(hwnd);
-    window.Wait(pdv::kWaitForever);
-    return status;
+        const pdv::Hwnd hwnd = openedFuture.get();
+        pdv::WindowDriver driver;
+        int status = 0;
+        if (!script.empty()) {
+            std::ifstream in(script);
+            if (!in) {
+                std::cerr << "dialog-gallery: cannot read " << script << "\n";
+                status = 2;
+            } else if (!pdv::gallery::RunScript(driver, hwnd, in, std::cerr)) {
+                status = 1;
+            }
+        }
+        if (dump) {
+            const auto state = driver.Inspect(
+                hwnd, [places](const pdv::Dialog& d) { return pdv::DumpDialog(d, places); });
+            std::cout << state.value_or("window closed\n");
+        }
+        if (!script.empty()) driver.Close(hwnd);
+        window.Wait(pdv::kWaitForever);
+        return status;
+    });
 }

@@ -107,8 +107,9 @@ Backend& CurrentBackend();
 // Installs a backend for the rest of the process (or until the next call) and returns the old one.
 // Install before any window exists.
 std::unique_ptr<Backend> InstallBackend(std::unique_ptr<Backend> backend);
-// The backend named by PDV_UI ("qt", "console", "headless"), else the desktop's when a display is
-// present, else the console.
+// The backend named by PDV_UI ("console" or "headless"), else the console. The desktop's windows
+// need Qt's loop on the main thread: programs get them through RunWithUserInterface (qt/UiMain.h),
+// which calls this when no desktop is wanted.
 std::unique_ptr<Backend> CreateBackendFromEnvironment();
 
 // The answer a box gets when nobody can answer it.

@@ -45,7 +45,7 @@ sleep 1
 # Three printers that take data slowly, so that their windows stay up, and one whose print
 # port refuses every connection.
 "$build/tools/printer-sim/printer-sim" --output "$work/jobs" --control "$work/sim.sock" \
-    --set read-rate=120000 \
+    --set read-rate=50000 \
     --printer "front=127.0.0.71" --set description=LX500 --set "location=Front desk" --set disks=3 \
     --printer "office=127.0.0.72" --set description=LX500 --set "location=Office 2" --set disks=3 \
     --printer "small=127.0.0.73" --set description=MX100 --set "location=Mail room" \
@@ -80,7 +80,9 @@ chmod 600 "$work/config/Prindova/PDV.conf"
 cp "$top/samples/sample.jpg" "$work/photo.jpg"
 cp "$top/samples/sample.pcl" "$work/letter.pcl"
 
-(cd "$work" && XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/run" PDV_UI=qt \
+# Run from the installation folder: the retry prompt still finds its language file by a bare
+# name, relative to the current folder.
+(cd "$work/inst" && XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/run" PDV_UI=qt \
     QT_QPA_PLATFORM=xcb PDV_KEYRING=off \
     "$work/inst/PDV" "$work/quarterly-report.pdf" "$work/photo.jpg" "$work/letter.pcl" \
     </dev/null >"$work/pdv.out" 2>&1) &
@@ -101,9 +103,13 @@ wait_window() {
 # Saves the screen, cut to the window with its frame and a margin around it.
 shot() {
     local file=$1 id=$2 margin=${3:-24}
-    local x y w h
-    eval "$(xdotool getwindowgeometry --shell "$id" | sed -n 's/^\(X\|Y\|WIDTH\|HEIGHT\)=/\1=/p')"
-    x=$((X - margin - 2)); y=$((Y - margin - 24)); w=$((WIDTH + 2 * margin + 4)); h=$((HEIGHT + 2 * margin + 28))
+    local x y w h X Y W H
+    X=$(xwininfo -id "$id" | sed -n 's/.*Absolute upper-left X: *//p')
+    Y=$(xwininfo -id "$id" | sed -n 's/.*Absolute upper-left Y: *//p')
+    W=$(xwininfo -id "$id" | sed -n 's/.*Width: *//p')
+    H=$(xwininfo -id "$id" | sed -n 's/.*Height: *//p')
+    # The title bar lies above the client area.
+    x=$((X - margin)); y=$((Y - margin - 20)); w=$((W + 2 * margin)); h=$((H + 2 * margin + 20))
     [ $x -lt 0 ] && x=0
     [ $y -lt 0 ] && y=0
     import -window root "$work/screen.png"
@@ -114,7 +120,6 @@ shot() {
 echo "== progress windows"
 wait_window "127.0.0.71" >/dev/null
 wait_window "127.0.0.72" >/dev/null
-wait_window "Mail room|127.0.0.73" >/dev/null || true
 prompt=$(wait_window "^Prindova$")
 sleep 2
 import -window root "$out/progress-windows.png"
@@ -126,25 +131,16 @@ shot retry-prompt.png "$prompt" 40
 echo "== next-file question"
 office=$(wait_window "127.0.0.72")
 xdotool windowactivate --sync "$office"
-xdotool key --window "$office" space
-question=""
-for _ in $(seq 100); do
-    for id in $(xdotool search --onlyvisible --name "^Prindova$" 2>/dev/null); do
-        [ "$id" != "$prompt" ] && question=$id
-    done
-    [ -n "$question" ] && break
-    sleep 0.1
-done
-[ -n "$question" ] || { echo "screenshots: no question" >&2; exit 1; }
-sleep 1
-shot next-file-question.png "$office" 40
-# No: the office printer's other files are cancelled.
-xdotool windowactivate --sync "$question"
-xdotool key --window "$question" Escape
+# Cancel has the focus: the space bar presses it.
+xdotool key space
+sleep 1.5
+shot next-file-question.png "$office" 60
+# No (Esc): the office printer's other files are cancelled.
+xdotool key Escape
 sleep 0.5
 # The unreachable printer's run is cancelled from its prompt.
 xdotool windowactivate --sync "$prompt"
-xdotool key --window "$prompt" Escape
+xdotool key Escape
 
 echo "== result window"
 sim "SET * read-rate 0"
@@ -158,5 +154,5 @@ sleep 1
 xdotool windowactivate --sync "$result"
 sleep 0.5
 shot result-window.png "$result" 30
-xdotool key --window "$result" Escape
+xdotool key Escape
 echo "== done"

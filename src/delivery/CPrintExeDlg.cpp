@@ -1,7 +1,5 @@
 #include "delivery/CPrintExeDlg.h"
 
-#include "delivery/CProgressDlg.h"
-
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -11,6 +9,7 @@
 
 #include "app/DialogTextLoader.h"
 #include "app/MessageTable.h"
+#include "delivery/CProgressDlg.h"
 #include "platform/looper/Looper.h"
 #include "platform/ui/Buttons.h"
 #include "platform/ui/MessageBox.h"

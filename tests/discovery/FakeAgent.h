@@ -68,6 +68,7 @@ class FakeAgent {
                 lastCommunity_ = request.Community;
             }
             for (const Reply& reply : script_(request)) {
+                if (stop_) break;  // a long script ends with the test
                 std::this_thread::sleep_for(reply.PauseBefore);
                 if (reply.From.empty()) {
                     socket_.SendTo(datagram.SourceAddress, datagram.SourcePort, reply.Datagram);

@@ -27,14 +27,15 @@ class SkipWatch : public testing::EmptyTestEventListener {
     }
 
     void OnTestProgramEnd(const testing::UnitTest& unit) override {
-        if (reasons_.empty()) return;
+        // A failed run stays a failure: the tests its failed set-up left out are no skips.
+        if (reasons_.empty() || !unit.Passed()) return;
         if (std::getenv("PDV_NO_SKIP") && std::string(std::getenv("PDV_NO_SKIP")) == "1") {
             std::printf("FAILED: a test was skipped where nothing may be missing (PDV_NO_SKIP)\n");
             failed_ = true;
         } else if (unexplained_) {
             std::printf("FAILED: a test was skipped without saying why\n");
             failed_ = true;
-        } else if (unit.Passed() && unit.failed_test_count() == 0) {
+        } else {
             for (const std::string& why : reasons_) std::printf("%s: %s\n", kSkipLine, why.c_str());
         }
         std::fflush(stdout);

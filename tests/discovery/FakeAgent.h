@@ -74,8 +74,9 @@ class FakeAgent {
                     socket_.SendTo(datagram.SourceAddress, datagram.SourcePort, reply.Datagram);
                     continue;
                 }
-                UdpSocket other;
-                if (other.Open() && other.Bind(*ParseIPv4(reply.From), 0)) {
+                // One socket per address, kept for the agent's life: a flood needs no more.
+                UdpSocket& other = others_[reply.From];
+                if (other.IsOpen() || (other.Open() && other.Bind(*ParseIPv4(reply.From), 0))) {
                     other.SendTo(datagram.SourceAddress, datagram.SourcePort, reply.Datagram);
                 }
             }
@@ -84,6 +85,7 @@ class FakeAgent {
 
     Script script_;
     UdpSocket socket_;
+    std::map<std::string, UdpSocket> others_;
     bool ok_ = false;
     std::atomic<bool> stop_{false};
     std::atomic<int> requests_{0};

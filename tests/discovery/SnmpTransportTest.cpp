@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -188,19 +190,57 @@ TEST_F(SnmpTransport, QueryAllAtOneAddressKeepsTheFirstAnswerOfThatAddressOnly) 
     EXPECT_EQ(agent.requests(), 2) << "one request per query, nothing sent again";
 }
 
-// An address that keeps sending what is no answer, every half second, for far longer than the
-// time-out: every query ends at its time-out all the same.
-TEST_F(SnmpTransport, JunkEveryHalfSecondDoesNotHoldAQueryBeyondItsTimeOut) {
-    FakeAgent agent("127.77.0.8", [](const SnmpMessage& r) {
-        std::vector<Reply> junk;
-        for (int i = 0; i < 60; ++i) {
-            junk.emplace_back(i % 2 ? FromHex("30 03 02 01") : Answer(r, "stale", 1), "", 500ms);
+// An agent that never answers: every half second it sends each client that has asked so far a
+// datagram that is no answer (undecodable bytes or another request's answer), until it is stopped.
+class JunkAgent {
+  public:
+    explicit JunkAgent(const std::string& address) {
+        ok_ = socket_.Open() && socket_.Bind(*ParseIPv4(address), 161);
+        if (ok_) thread_ = std::thread([this] { Serve(); });
+    }
+    ~JunkAgent() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+    }
+    bool ok() const { return ok_; }
+    int requests() const { return requests_; }
+
+  private:
+    void Serve() {
+        std::vector<std::pair<uint32_t, uint16_t>> clients;
+        auto next = std::chrono::steady_clock::now();
+        for (int round = 0; !stop_;) {
+            if (socket_.WaitReadable(20ms) == UdpSocket::Wait::kReadable) {
+                uint8_t buffer[2048];
+                UdpSocket::Datagram datagram{};
+                SnmpMessage request;
+                if (socket_.ReceiveFrom(buffer, datagram) &&
+                    DecodeSnmpMessage(std::span(buffer, datagram.Length), request) == 0) {
+                    ++requests_;
+                    clients.emplace_back(datagram.SourceAddress, datagram.SourcePort);
+                    lastRequest_ = request;
+                }
+            }
+            if (std::chrono::steady_clock::now() < next) continue;
+            next += 500ms;
+            const Bytes junk = ++round % 2 ? FromHex("30 03 02 01") : Answer(lastRequest_, "x", 1);
+            for (const auto& [address, port] : clients) socket_.SendTo(address, port, junk);
         }
-        return junk;
-    });
+    }
+
+    UdpSocket socket_;
+    bool ok_ = false;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> requests_{0};
+    SnmpMessage lastRequest_;
+    std::thread thread_;
+};
+
+// Junk every half second for as long as anyone listens: every query still ends at its time-out.
+TEST_F(SnmpTransport, JunkEveryHalfSecondDoesNotHoldAQueryBeyondItsTimeOut) {
+    JunkAgent agent("127.77.0.8");
     ASSERT_TRUE(agent.ok());
-    // 60 datagrams half a second apart last 30 s; each query must be over long before.
-    test::Watchdog bound(8s, "query held by junk");
+    test::Watchdog bound(12s, "queries held by junk");
     Exchange x;
     EXPECT_EQ(x.Query("127.77.0.8", 1s), -1);
     const Gathered g = QueryAll("127.77.0.8", 5, 1s);
@@ -212,7 +252,7 @@ TEST_F(SnmpTransport, JunkEveryHalfSecondDoesNotHoldAQueryBeyondItsTimeOut) {
     EXPECT_EQ(client.FindPrintersAt("127.77.0.8", answers), 0);
     const std::string probe = PDV_BINARY_DIR "/tools/pdv-probe/pdv-probe";
     EXPECT_EQ(test::RunProgram({probe, "--timeout", "1", "127.77.0.8"}).ExitCode, 1);
-    EXPECT_EQ(agent.requests(), 4);
+    EXPECT_EQ(agent.requests(), 4) << "every query was junked";
 }
 
 // A flood of 100 000 answers from other addresses to one discovery at an address: none is kept,

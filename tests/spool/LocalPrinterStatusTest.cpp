@@ -92,7 +92,7 @@ class LocalPrinterStatusTest : public testing::Test {
         test::UseOwnMonitorFolder();
         spooler_.AddQueue(
             {"rv230", kPort, "Room 5", "Acme RV230", monitorName_, test::CurrentUserName()});
-        spooler_.AddQueue({"plain", "usb://Acme/Other", "", "", ""});
+        spooler_.AddQueue({"plain", "usb://Acme/Other", "", "", "", ""});
         connection_ = spooler_.Connect();
         monitor_ = std::make_unique<TestMonitor>(monitorName_);
         ASSERT_TRUE(monitor_->Serving());
@@ -191,9 +191,13 @@ TEST_F(LocalPrinterStatusTest, OnlyATrustedRegularFileIsTheSection) {
          false, 0},
     };
     test::Watchdog watchdog(std::chrono::seconds(30), "reading a hostile section");
+    bool leftOut = false;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Title);
-        if (c.NeedsRoot && geteuid() != 0) continue;  // chown to another account needs root
+        if (c.NeedsRoot && geteuid() != 0) {
+            leftOut = true;
+            continue;
+        }
         unlink(path.c_str());
         ASSERT_TRUE(c.Make());
         LocalPrinterStatus status("rv230", *connection_);
@@ -202,6 +206,7 @@ TEST_F(LocalPrinterStatusTest, OnlyATrustedRegularFileIsTheSection) {
     }
     unlink(path.c_str());
     unlink((path + ".target").c_str());
+    if (leftOut) GTEST_SKIP() << "giving a file to another account needs root";
 }
 
 // Another account's listener under the wake socket's name is not the monitor: it is not told the

@@ -108,7 +108,7 @@ TEST(SpoolerListing, KindFollowsUsbInThePortIgnoringCase) {
     for (const auto& port :
          {std::string("usb://Acme/RV230"), std::string("USB001"), std::string("hp:/Usb/x"),
           std::string("socket://10.0.0.1"), std::string("parallel:/dev/lp0"), longUri}) {
-        spooler.AddQueue({"q" + port, port, "", "", ""});
+        spooler.AddQueue({"q" + port, port, "", "", "", ""});
     }
     auto connection = spooler.Connect();
     const auto listed = ListSpoolerPrinters(*connection);
@@ -123,8 +123,8 @@ TEST(SpoolerListing, KindFollowsUsbInThePortIgnoringCase) {
 
 TEST(SpoolerListing, PortHasJobLooksAtQueuesOnExactlyThatPort) {
     FakeSpooler spooler;
-    spooler.AddQueue({"busy", "usb://Acme/1", "", "", ""});
-    spooler.AddQueue({"idle", "usb://Acme/2", "", "", ""});
+    spooler.AddQueue({"busy", "usb://Acme/1", "", "", "", ""});
+    spooler.AddQueue({"idle", "usb://Acme/2", "", "", "", ""});
     spooler.AddForeignJob("busy");
     auto connection = spooler.Connect();
     EXPECT_EQ(PortHasJob(*connection, "usb://Acme/1"), 1);

@@ -73,8 +73,9 @@ std::string MonitorWakePath(std::string_view monitor) {
 bool IsTrustedMonitorObject(unsigned uid, unsigned mode, std::string_view monitorUser) {
     if ((mode & (S_IWGRP | S_IWOTH)) != 0) return false;
     if (uid == 0) return true;
-    for (const std::string name : {std::string(kSpoolerUser), std::string(monitorUser)}) {
-        if (name.empty()) continue;
+    for (const std::string_view account : {std::string_view(kSpoolerUser), monitorUser}) {
+        if (account.empty()) continue;
+        const std::string name(account);
         passwd entry{};
         passwd* found = nullptr;
         char buffer[4096];

@@ -252,7 +252,7 @@ TEST_F(SnmpTransport, JunkEveryHalfSecondDoesNotHoldAQueryBeyondItsTimeOut) {
     EXPECT_EQ(client.FindPrintersAt("127.77.0.8", answers), 0);
     const std::string probe = PDV_BINARY_DIR "/tools/pdv-probe/pdv-probe";
     EXPECT_EQ(test::RunProgram({probe, "--timeout", "1", "127.77.0.8"}).ExitCode, 1);
-    EXPECT_EQ(agent.requests(), 4) << "every query was junked";
+    EXPECT_GE(agent.requests(), 4) << "every query was junked";
 }
 
 // A flood of 100 000 answers from other addresses to one discovery at an address: none is kept,

@@ -20,8 +20,8 @@ class SkipWatch : public testing::EmptyTestEventListener {
         if (!result.skipped()) return;
         const std::string why = result.message() ? result.message() : "";
         // Google Test puts "Skipped" before the message the test gave.
-        const bool said = why.find_first_not_of(" \n", why.rfind("Skipped") == 0 ? 7 : 0) !=
-                          std::string::npos;
+        const bool said =
+            why.find_first_not_of(" \n", why.rfind("Skipped") == 0 ? 7 : 0) != std::string::npos;
         if (!said) unexplained_ = true;
         reasons_.push_back(said ? why : "a skip that does not say why");
     }

@@ -75,7 +75,9 @@ void LocalPrinterStatus::Locate(PrintQueue& spooler) {
 void LocalPrinterStatus::Read() {
     std::vector<uint8_t> section;
     DeviceIdFields fields;
-    Valid = ReadMonitorSection(MappingName, monitorUser_, section) && ParseDeviceId(section, fields) ? 1 : 0;
+    Valid = ReadMonitorSection(MappingName, monitorUser_, section) && ParseDeviceId(section, fields)
+                ? 1
+                : 0;
     static_cast<DeviceIdFields&>(*this) = Valid ? fields : DeviceIdFields{};
 }
 

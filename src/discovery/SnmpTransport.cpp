@@ -98,9 +98,9 @@ int SnmpQueryAll(std::string_view target, std::chrono::milliseconds timeout, Snm
     if (!encoded) return -1;
     const std::vector<uint32_t> broadcasts = LocalBroadcastAddresses();
     const std::optional<uint32_t> parsed = ParseIPv4(target);
-    const bool isBroadcast = !parsed || *parsed == kLimitedBroadcast ||
-                             std::find(broadcasts.begin(), broadcasts.end(), *parsed) !=
-                                 broadcasts.end();
+    const bool isBroadcast =
+        !parsed || *parsed == kLimitedBroadcast ||
+        std::find(broadcasts.begin(), broadcasts.end(), *parsed) != broadcasts.end();
     UdpSocket socket;
     if (!socket.Open()) return -1;
 

@@ -2,8 +2,8 @@
 
 #include <atomic>
 #include <chrono>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "discovery/FakeAgent.h"
@@ -33,11 +33,11 @@ Bytes Answer(const SnmpMessage& request, const std::string& text, int idOffset =
 
 // A printer's answer to a discovery request: its description and a Printer MIB object.
 Bytes PrinterAnswerTo(const SnmpMessage& request, const std::string& description) {
-    return Response(test::Cat({Binding(FromHex("2B 06 01 02 01 19 03 02 01 03 01"),
-                                       Tlv(0x04, Str(description))),
-                               Binding(FromHex("2B 06 01 02 01 2B 05 01 01 01 01"),
-                                       FromHex("02 01 01"))}),
-                    request.RequestId);
+    return Response(
+        test::Cat(
+            {Binding(FromHex("2B 06 01 02 01 19 03 02 01 03 01"), Tlv(0x04, Str(description))),
+             Binding(FromHex("2B 06 01 02 01 2B 05 01 01 01 01"), FromHex("02 01 01"))}),
+        request.RequestId);
 }
 
 // A GetRequest for sysLocation and room for one binding of the answer.
@@ -170,9 +170,9 @@ Gathered QueryAll(const char* target, std::size_t capacity, std::chrono::millise
 TEST_F(SnmpTransport, QueryAllAtOneAddressKeepsTheFirstAnswerOfThatAddressOnly) {
     FakeAgent agent("127.77.0.6", [](const SnmpMessage& r) {
         return std::vector<Reply>{
-            {Answer(r, "a"), "127.77.0.61"},       // another host
-            {Answer(r, "stale", 1)},               // not an answer to this request
-            {FromHex("30 00")},                    // does not decode
+            {Answer(r, "a"), "127.77.0.61"},          // another host
+            {Answer(r, "stale", 1)},                  // not an answer to this request
+            {FromHex("30 00")},                       // does not decode
             {Answer(r, "other port"), "127.77.0.6"},  // the address, but not port 161
             {Answer(r, "d")},
             {Answer(r, "e")},

@@ -164,10 +164,11 @@ TEST_F(NetSnmpPeer, GetAndGetNextAnswerAsAsked) {
     };
     for (const auto& c : cases) {
         const auto result = NetSnmp(address, c.tool, c.oids);
-        EXPECT_EQ(result.status, c.status) << c.tool << " " << c.oids[0] << "\n" << result.output;
-        EXPECT_NE(result.output.find(c.expected), std::string::npos)
-            << c.tool << " " << c.oids[0] << "\n"
-            << result.output;
+        // Values come on standard output, an agent's error report on standard error.
+        const std::string& seen = c.status == 0 ? result.output : result.errors;
+        EXPECT_EQ(result.status, c.status) << c.tool << " " << c.oids[0] << "\n" << seen;
+        EXPECT_NE(seen.find(c.expected), std::string::npos) << c.tool << " " << c.oids[0] << "\n"
+                                                            << seen;
     }
 }
 
@@ -192,8 +193,8 @@ TEST_F(NetSnmpPeer, ChangesOverTheControlChannelShowAtOnce) {
     for (const auto& c : cases) {
         ASSERT_TRUE(sim.Set("p1", c.key, c.value)) << c.key;
         const auto result = NetSnmp(address, "snmpget", {c.oid});
-        EXPECT_NE(result.output.find(c.expected), std::string::npos) << c.key << "\n"
-                                                                     << result.output;
+        const std::string& seen = result.status == 0 ? result.output : result.errors;
+        EXPECT_NE(seen.find(c.expected), std::string::npos) << c.key << "\n" << seen;
     }
 }
 

@@ -79,7 +79,8 @@ TEST(Skips, OnlyAnExplainedSkipOfAPassingRunCountsAsSkipped) {
     for (const auto& c : cases) {
         const Outcome outcome = RunCases(c.Filter, c.NoSkip);
         EXPECT_EQ(AsCTestSees(outcome), c.Seen)
-            << c.Filter << (c.NoSkip ? " with PDV_NO_SKIP=1" : "") << "\n" << outcome.Output;
+            << c.Filter << (c.NoSkip ? " with PDV_NO_SKIP=1" : "") << "\n"
+            << outcome.Output;
     }
     const Outcome lacking = RunCases("Lacks.SomethingTheMachineLacks", false);
     EXPECT_NE(lacking.Output.find("PDV_TEST_SKIPPED: needs a thing this machine lacks"),

@@ -12,8 +12,8 @@
 #include <functional>
 
 #include "app/PrinterEntry.h"
-#include "discovery/Watchdog.h"
 #include "discovery/LocalPrinterStatus.h"
+#include "discovery/Watchdog.h"
 #include "platform/spool/FakeSpooler.h"
 #include "platform/spool/MonitorSection.h"
 #include "platform/spool/MonitorWake.h"
@@ -162,9 +162,9 @@ TEST_F(LocalPrinterStatusTest, OnlyATrustedRegularFileIsTheSection) {
     auto plainFile = [&](mode_t mode, uid_t owner) {
         const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0) return false;
-        const bool ok = write(fd, section.data(), section.size()) ==
-                            static_cast<ssize_t>(section.size()) &&
-                        fchmod(fd, mode) == 0 && (owner == geteuid() || fchown(fd, owner, -1) == 0);
+        const bool ok =
+            write(fd, section.data(), section.size()) == static_cast<ssize_t>(section.size()) &&
+            fchmod(fd, mode) == 0 && (owner == geteuid() || fchown(fd, owner, -1) == 0);
         close(fd);
         return ok;
     };

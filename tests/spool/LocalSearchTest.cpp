@@ -28,8 +28,8 @@ class LocalSearchTest : public testing::Test {
 
     void AddQueue(const std::string& name, const std::string& port, const MonitorReport* report,
                   bool onWake = false) {
-        spooler_.AddQueue({name, port, "at " + name, "driver of " + name, monitorName_,
-                           test::CurrentUserName()});
+        spooler_.AddQueue(
+            {name, port, "at " + name, "driver of " + name, monitorName_, test::CurrentUserName()});
         if (!report) return;
         if (onWake) {
             monitor_->StageForWake(name, port, BuildSection(*report));

@@ -89,9 +89,9 @@ bool CupsPrintQueue::ListQueues(std::vector<QueueInfo>& queues) {
     queues.clear();
     http_t* http = Connection();
     if (!http || !documentQueue_.empty()) return false;
-    static const char* const kWanted[] = {"printer-name", "device-uri", "printer-location",
-                                          "printer-make-and-model", kMonitorOption,
-                                          kMonitorUserOption};
+    static const char* const kWanted[] = {"printer-name",     "device-uri",
+                                          "printer-location", "printer-make-and-model",
+                                          kMonitorOption,     kMonitorUserOption};
     ipp_t* request = ippNewRequest(IPP_OP_CUPS_GET_PRINTERS);
     ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
                   static_cast<int>(std::size(kWanted)), nullptr, kWanted);

@@ -55,8 +55,7 @@ class Installed {
                                      "PATH=/usr/bin:/bin"};
         // The private print server and the status monitor of the local printer.
         for (const char* name : {"CUPS_SERVER", "PDV_MONITOR_DIR"})
-            if (const char* value = std::getenv(name))
-                env.push_back(std::string(name) + "=" + value);
+            if (const char* value = std::getenv(name)) env.push_back(std::string(name) + "=" + value);
         std::vector<char*> envp;
         for (auto& e : env) envp.push_back(e.data());
         envp.push_back(nullptr);
@@ -124,9 +123,8 @@ TEST(EndToEnd, NetworkAndLocalPrintersGetExactlyTheJobsTheRowsReport) {
         "[PDV\\Printer01]\nModel Name=text:Acme MX100\nKindPort=number:0\n"
         "IP address=text:127.0.0.43\nOutPut=text:TRUE\nPrnCopies=number:1\n"
         "[PDV\\Printer02]\nModel Name=text:Acme RV230\nKindPort=number:2\nPort=text:" +
-        uri +
-        "\nDriver Name=text:rv230\nPrint Name=text:raw\nOutPut=text:TRUE\n"
-        "PrnCopies=number:1\n");
+        uri + "\nDriver Name=text:rv230\nPrint Name=text:raw\nOutPut=text:TRUE\n"
+              "PrnCopies=number:1\n");
     const std::string samples = std::string(PDV_SOURCE_DIR) + "/samples/";
     // A file named as a PDF that is none: no model takes it.
     const std::string notPdf = program.dir.Write("letter.pdf", "Dear printer, this is text.\n");

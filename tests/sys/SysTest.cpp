@@ -29,7 +29,7 @@ int InChild(Fn fn) {
 }
 
 class SysTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override { setenv("XDG_RUNTIME_DIR", dir.path().c_str(), 1); }
     void TearDown() override { unsetenv("XDG_RUNTIME_DIR"); }
     TempDir dir;
@@ -44,8 +44,7 @@ TEST_F(SysTest, InstanceLockAdmitsOneHolderAndDiesWithIt) {
             return static_cast<int>(other.Acquire(name));
         };
     };
-    EXPECT_EQ(InChild(tryInChild("PdvMutex")),
-              static_cast<int>(InstanceLock::Result::HeldElsewhere));
+    EXPECT_EQ(InChild(tryInChild("PdvMutex")), static_cast<int>(InstanceLock::Result::HeldElsewhere));
     // Another installation's name is another lock.
     EXPECT_EQ(InChild(tryInChild("OtherMutex")), static_cast<int>(InstanceLock::Result::Acquired));
     lock.Release();

@@ -42,6 +42,12 @@ CSendFile::CSendFile() = default;
 CSendFile::~CSendFile() = default;
 
 int CSendFile::Open(const char* path, uint32_t printerOctets) {
+    if (!Open(path)) return 0;
+    InspectTiff(printerOctets);
+    return 1;
+}
+
+int CSendFile::Open(const char* path) {
     Close();
     // Non-blocking so that a named pipe given as a document cannot hang the open; only regular
     // files are sent.
@@ -54,11 +60,16 @@ int CSendFile::Open(const char* path, uint32_t printerOctets) {
     }
     file_ = std::make_unique<Descriptor>(fd, static_cast<uint64_t>(st.st_size));
     size_ = static_cast<uint64_t>(st.st_size);
+    return 1;
+}
+
+void CSendFile::InspectTiff(uint32_t printerOctets) {
+    if (!file_) return;
+    scanner_ = TiffScanner();
     if (size_ > kScanThreshold) scanner_.Scan(*file_);
     split_ = scanner_.ScanOk() && scanner_.Counts().jpegPages > 0 &&
              (printerOctets & kTakesTiffWhole) == 0 && scanner_.AllPagesDeliverable();
     Rewind();
-    return 1;
 }
 
 void CSendFile::Close() {

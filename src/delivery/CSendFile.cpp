@@ -1,6 +1,5 @@
 #include "delivery/CSendFile.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +8,7 @@
 #include <cstring>
 
 #include "delivery/TiffPagePlan.h"
+#include "platform/sys/DocumentFiles.h"
 
 namespace pdv {
 
@@ -49,9 +49,9 @@ int CSendFile::Open(const char* path, uint32_t printerOctets) {
 
 int CSendFile::Open(const char* path) {
     Close();
-    // Non-blocking so that a named pipe given as a document cannot hang the open; only regular
-    // files are sent.
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    // A document of the command line comes from the descriptor opened at start-up; only
+    // regular files are sent.
+    const int fd = OpenDocument(path);
     if (fd < 0) return 0;
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {

@@ -260,7 +260,7 @@ void CPrintExeDlg::StartFile(int index) {
                 refused = kResultNotSupported;
             // Only a file the rules took as TIFF is walked as one; its pages may then go
             // alone, whatever the whole file's size or disk needs would say.
-            if (refused != kResultNotSupported && typeCode_ == kPageTiff) {
+            if (refused != kResultNotSupported && typeCode_ == kTypeTif) {
                 file_->InspectTiff(octets);
                 if (file_->IsSplit()) {
                     split_ = 1;

@@ -247,18 +247,38 @@ void CPrintExeDlg::StartFile(int index) {
                                     ? services_.vendorOctets(DottedAddress(target_.IpAddress))
                                     : 0;
         file_ = std::make_unique<CSendFile>();
-        if (!file_->Open(CurrentPath(), octets) || file_->Size() < 1) {
+        if (!file_->Open(CurrentPath()) || file_->Size() < 1) {
             file_.reset();
             return FailFile(kResultOpenError);
         }
         expectedSize_ = directFileSize_ = file_->Size();
-        if (file_->IsSplit()) {
-            split_ = 1;
-            pageNumber_ = 1;
-            typeCode_ = kTypeSplitPage;
-            pageCount_ = file_->PageCount();
-            sentTotal_ = 0;
+        const std::size_t got = file_->Read(buffer_.data(), kFirstBytes);
+        ResultCode refused = kResultOpenError;
+        if (got > 1) {
+            refused = header_.MatchFileType(Printer(), CurrentPath(), file_->Size(),
+                                            std::span<const uint8_t>(buffer_.data(), got));
+            typeCode_ = header_.TypeCode();
+            if (!refused && typeCode_ == kTypePdf && !(caps_ & CapPdfInterpreter))
+                refused = kResultNotSupported;
+            // Only a file the rules took as TIFF is walked as one; its pages may then go
+            // alone, whatever the whole file's size or disk needs would say.
+            if (refused != kResultNotSupported && typeCode_ == kTypeTif) {
+                file_->InspectTiff(octets);
+                if (file_->IsSplit()) {
+                    split_ = 1;
+                    pageNumber_ = 1;
+                    pageCount_ = file_->PageCount();
+                    expectedSize_ = directFileSize_ = file_->Size();
+                }
+            }
         }
+        if (!split_ && refused) {
+            file_.reset();
+            link_->AbortFile();
+            return FailFile(refused);
+        }
+        file_->Rewind();
+        sentTotal_ = 0;
     }
     if (split_) {
         uint16_t pageType = 0;
@@ -269,25 +289,6 @@ void CPrintExeDlg::StartFile(int index) {
             return FailFile(refused);
         }
         typeCode_ = kTypeSplitPage;
-    } else {
-        const std::size_t got = file_->Read(buffer_.data(), kFirstBytes);
-        ResultCode refused = kResultSent;
-        if (got <= 1) {
-            refused = kResultOpenError;
-        } else {
-            refused = header_.MatchFileType(Printer(), CurrentPath(), file_->Size(),
-                                            std::span<const uint8_t>(buffer_.data(), got));
-            typeCode_ = header_.TypeCode();
-            if (!refused && typeCode_ == kTypePdf && !(caps_ & CapPdfInterpreter))
-                refused = kResultNotSupported;
-        }
-        if (refused) {
-            file_.reset();
-            link_->AbortFile();
-            return FailFile(refused);
-        }
-        file_->Rewind();
-        sentTotal_ = 0;
     }
     passes_ = header_.Passes();
     lastByte_ = -1;

@@ -114,6 +114,17 @@ TEST(MatchFileType, ChoosesTheRuleFromTheSecondOnAndAppliesItsNeeds) {
          ""},
         {"size only: over, with disk", "/d/a.jpeg", limit + 1, "\xFF\xD8\xFF", CapHardDisk,
          kResultSent, kTypeJpg, "@PJL ENTER LANGUAGE=JPEG\n"},
+        // The size line holds a 32-bit signed number.
+        {"size line: largest it holds", "/d/a.jpeg", 2147483647, "\xFF\xD8\xFF", CapHardDisk,
+         kResultSent, kTypeJpg, "@PJL ENTER LANGUAGE=JPEG\n"},
+        {"size line: a byte more", "/d/a.jpeg", 2147483648, "\xFF\xD8\xFF", CapHardDisk,
+         kResultTooLarge, kTypeJpg, ""},
+        {"size line: 2 GB and more", "/d/a.tif", 2147483748, std::string("II*\0", 4), CapHardDisk,
+         kResultTooLarge, kTypeTif, ""},
+        {"no size line: printer language", "/d/a.krm", 5000000000, "\x1B%-12345X", CapHardDisk,
+         kResultSent, kTypeKrm, "@PJL ENTER LANGUAGE=PCLXL\n"},
+        {"no size line: PDF", "/d/a.pdf", 5000000000, "%PDF", CapHardDisk, kResultSent, kTypePdf,
+         "@PJL ENTER LANGUAGE=PDF\n"},
     };
     const ModelProfile model = Model();
     for (const MatchCase& c : cases) {

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 
 #include "delivery/CPrintExeDlg.h"
 #include "delivery/JobHeader.h"
@@ -44,6 +45,9 @@ struct HeldCase {
     int button;  // pressed in the busy prompt
     uint16_t code;
 };
+void PrintTo(const HeldCase& c, std::ostream* out) {
+    *out << c.title;
+}
 
 class HeldJob : public EngineFixture, public ::testing::WithParamInterface<HeldCase> {};
 
@@ -100,6 +104,9 @@ struct BreakCase {
     const char* title;
     bool onTrailer;
 };
+void PrintTo(const BreakCase& c, std::ostream* out) {
+    *out << c.title;
+}
 
 class BreakAtTheEnd : public EngineFixture, public ::testing::WithParamInterface<BreakCase> {};
 

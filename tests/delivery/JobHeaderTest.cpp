@@ -293,9 +293,9 @@ TEST(ComposeJobHeader, WritesEveryLineInItsOrderAndSpelling) {
          Start("a.jpg") + "@PJL SET COPIES=1\n@PJL SET DIRECTFILESIZE=8\n@PJL SET DEPTCODE =\"\"\n"
                           "@PJL ENTER LANGUAGE=JPEG\n",
          1},
-        {"large file size is written whole", NoChange, 0, 1, "/h/a.tif", tif, 0, 0,
-         5'000'000'000ull,
-         Start("a.tif") + "@PJL SET COPIES=1\n@PJL SET DIRECTFILESIZE=5000000000\n"
+        {"largest size the size line holds is written whole", NoChange, 0, 1, "/h/a.tif", tif, 0, 0,
+         2'147'483'647ull,
+         Start("a.tif") + "@PJL SET COPIES=1\n@PJL SET DIRECTFILESIZE=2147483647\n"
                           "@PJL SET ERRORPRINT = ON\n@PJL ENTER LANGUAGE=TIFF\n",
          1},
     };

@@ -67,7 +67,7 @@ int CPrintSocket::SendAll(const void* bytes, std::size_t length) {
 }
 
 int CPrintSocket::Delivered() {
-    const auto state = socket_.Drain(timing_.drainTimeout);
+    const auto state = socket_.Drain();
     queued_ = state.queued;
     switch (state.status) {
         case AsyncTcpSocket::DrainStatus::kDelivered:

@@ -19,8 +19,7 @@ inline constexpr MessageId WM_LINK_WRITABLE = WM_USER + 4;
 struct PrintSocketTiming {
     // A connection that is not up by then is ended and reported like a refused one.
     std::chrono::milliseconds connectTimeout{15000};
-    // How long the end of a finished job waits for the printer to close its side; a job all
-    // acknowledged counts as taken after this long even if the printer keeps its side open.
+    // How long the end of a finished job waits for the printer to close its side.
     std::chrono::milliseconds drainTimeout{3000};
     // The pause after every SendAll (PDV.ini, Main, SendPause).
     std::chrono::milliseconds sendPause{10};
@@ -59,9 +58,9 @@ class CPrintSocket {
     int SendAll(const void* bytes, std::size_t length);
 
     // After the job's last piece: 1 once the printer has taken every byte (the system holds
-    // none unsent or unacknowledged, and the printer closed its side or stayed quiet for the
-    // drain time-out since); 0 while some is still queued, or with HardError() when the
-    // connection broke first. The first call sends the end of data.
+    // none unsent or unacknowledged, and the printer has closed its side after the end of
+    // data); 0 while some is still on its way, or with HardError() when the connection broke
+    // first. The first call sends the end of data.
     int Delivered();
     // Bytes the printer has not acknowledged, as of the last Delivered().
     std::size_t Queued() const { return queued_; }

@@ -111,12 +111,12 @@ TEST_P(PrinterThatDoesNotTakeTheJob, ReportsEveryFileCancelledAndEndsByItself) {
 
 INSTANTIATE_TEST_SUITE_P(Printers, PrinterThatDoesNotTakeTheJob,
                          ::testing::Values(HeldCase{"NeverReads",
-                                                    "127.0.0.61",
+                                                    "127.0.93.1",
                                                     {{"print", "no-read"}},
                                                     {2'000'000, 2'000'000, 2'000'000},
                                                     0},
                                            HeldCase{"StallsAfterAMillionBytes",
-                                                    "127.0.0.62",
+                                                    "127.0.93.2",
                                                     {{"stall-after", "1000000"}},
                                                     {2'000'000, 5'000'000},
                                                     1'000'000}),
@@ -125,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(Printers, PrinterThatDoesNotTakeTheJob,
 // A reset over the last bytes: the file is not printed, and the prompt that nobody can answer
 // stops the run.
 TEST_F(TruthfulRun, ResetInTheLastBytesIsNoSentFile) {
-    ASSERT_NO_FATAL_FAILURE(StartPrinter("127.0.0.63", {{"reset-after", "1999950"}}));
+    ASSERT_NO_FATAL_FAILURE(StartPrinter("127.0.93.3", {{"reset-after", "1999950"}}));
     const auto [status, output] = program_.Run(Files({2'000'000, 30'000}));
     EXPECT_EQ(status, 1) << output;
     EXPECT_EQ(ResultRows(output), Rows({"Cancelled", "Cancelled"})) << output;
@@ -168,15 +168,15 @@ TEST_P(EndedBySignal, ResetsThePrintConnectionAndReportsEveryFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, EndedBySignal,
-                         ::testing::Values(SignalCase{"Interrupt", "127.0.0.64", SIGINT},
-                                           SignalCase{"Terminate", "127.0.0.65", SIGTERM},
-                                           SignalCase{"HangUp", "127.0.0.66", SIGHUP}),
+                         ::testing::Values(SignalCase{"Interrupt", "127.0.93.4", SIGINT},
+                                           SignalCase{"Terminate", "127.0.93.5", SIGTERM},
+                                           SignalCase{"HangUp", "127.0.93.6", SIGHUP}),
                          [](const auto& info) { return std::string(info.param.title); });
 
 // Collated copies to a printer without a hard disk: the printer-language job carries its data
 // three times, and the TIFF after it carries its data once with the quantity in its header.
 TEST_F(TruthfulRun, CollatedCopiesOfALanguageFileAndTheTiffAfterIt) {
-    ASSERT_NO_FATAL_FAILURE(StartPrinter("127.0.0.67"));
+    ASSERT_NO_FATAL_FAILURE(StartPrinter("127.0.93.7"));
     program_.Settings(
         "[PDV]\nPrinterNum=number:1\nCopies=number:3\nCollate=text:TRUE\nShowDialog=text:FALSE\n"
         "[PDV\\Printer00]\nModel Name=text:Acme MX100\nKindPort=number:0\n"

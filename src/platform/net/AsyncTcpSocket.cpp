@@ -47,7 +47,7 @@ bool AsyncTcpSocket::Connect(std::string_view host, uint16_t port,
         error_ = errno;
         return false;
     }
-    halfClosed_ = peerEnded_ = emptyQueue_ = false;
+    halfClosed_ = peerEnded_ = false;
     registered_ = resetOnTermination_ && termination::RegisterConnection(fd_);
     sockaddr_in peer{};
     peer.sin_family = AF_INET;
@@ -173,7 +173,7 @@ bool AsyncTcpSocket::DropIncoming(std::size_t& budget) {
     return !peerEnded_;
 }
 
-AsyncTcpSocket::DrainState AsyncTcpSocket::Drain(std::chrono::milliseconds settle) {
+AsyncTcpSocket::DrainState AsyncTcpSocket::Drain() {
     DrainState state;
     if (state_ != State::kConnected) {
         state.status = DrainStatus::kFailed;
@@ -205,15 +205,7 @@ AsyncTcpSocket::DrainState AsyncTcpSocket::Drain(std::chrono::milliseconds settl
         return state;
     }
     state.queued = static_cast<std::size_t>(queued);
-    const auto now = std::chrono::steady_clock::now();
-    if (queued != 0) {
-        emptyQueue_ = false;
-    } else if (!emptyQueue_) {
-        emptyQueue_ = true;
-        emptySince_ = now;
-    }
-    const bool settled = peerEnded_ || now - emptySince_ >= settle;
-    state.status = emptyQueue_ && settled ? DrainStatus::kDelivered : DrainStatus::kQueued;
+    state.status = queued == 0 && peerEnded_ ? DrainStatus::kDelivered : DrainStatus::kQueued;
     return state;
 }
 

@@ -51,16 +51,16 @@ class AsyncTcpSocket {
 
     // After the last byte: the end of data is sent (once), what the peer sends back is read
     // away (a bounded amount per call), and the answer says whether the peer has taken every
-    // byte: nothing is left unsent or unacknowledged, and the peer has closed its side too or
-    // has stayed silent for `settle` since. A peer that acknowledged everything may still
-    // reset the connection over data its program never read; the wait for its close or for
-    // `settle` lets that show. kFailed when the connection broke first (Error() says why).
+    // byte: nothing is left unsent or unacknowledged and the peer has closed its side in turn.
+    // An acknowledgement alone is not enough: a peer whose program stopped reading still
+    // acknowledges what its buffers hold, and may later reset the connection over it. kFailed
+    // when the connection broke first (Error() says why).
     enum class DrainStatus { kDelivered, kQueued, kFailed };
     struct DrainState {
         DrainStatus status = DrainStatus::kQueued;
         std::size_t queued = 0;  // bytes not yet acknowledged by the peer
     };
-    DrainState Drain(std::chrono::milliseconds settle);
+    DrainState Drain();
 
     // Ends a finished conversation without losing anything the peer has not read: sends the
     // end of data, reads and drops what the peer still sends until it closes, `timeout` has
@@ -105,8 +105,6 @@ class AsyncTcpSocket {
     bool registered_ = false;
     bool halfClosed_ = false;
     bool peerEnded_ = false;
-    bool emptyQueue_ = false;
-    std::chrono::steady_clock::time_point emptySince_{};
 };
 
 // Words a user understands for a connection's errno ("The printer refused the connection.").

@@ -9,6 +9,7 @@
 
 #include "app/DialogTextLoader.h"
 #include "app/MessageTable.h"
+#include "delivery/CProgressDlg.h"
 #include "platform/looper/Looper.h"
 #include "platform/net/ConnectionsOnTermination.h"
 #include "platform/ui/Buttons.h"
@@ -204,6 +205,7 @@ void CPrintExeDlg::OnMessage(Message& message) {
             break;
         case WM_PROGRESS_READY:
             progressWindow_ = static_cast<Hwnd>(message.lparam);
+            if (const auto* place = message.PayloadAs<Rect>()) progressPlace_ = *place;
             PostSelf(WM_SEND_START_FILE, current_);
             break;
         case WM_SEND_JOB_DONE:
@@ -534,8 +536,10 @@ void CPrintExeDlg::CancelFromProgress() {
     CloseFile();
     stopped_ = 1;
     if (!FilesRemain()) return EndRun(WM_PROGRESS_DONE);
-    const DialogResult answer = MessageBox(nextFileText_, appTitle_, MessageBoxButtons::YesNo,
-                                           MessageBoxIcon::Question, GetHwnd());
+    // The question belongs to the progress window whose Cancel was pressed, and opens over it.
+    const DialogResult answer =
+        MessageBox(nextFileText_, appTitle_, MessageBoxButtons::YesNo, MessageBoxIcon::Question,
+                   progressWindow_ ? progressWindow_ : GetHwnd());
     if (ending_ || answer == DialogResult::None) return;
     if (answer == DialogResult::Yes) {
         if (link_) BeginCurrentFile();
@@ -581,6 +585,7 @@ void CPrintExeDlg::BeginCurrentFile() {
 void CPrintExeDlg::ShowPrompt(std::string_view errorText, bool automaticRetry) {
     const std::string text(errorText);
     if (Control* error = GetControl(IDC_LAB_ERR_STRING)) error->SetText(text);
+    PlacePrompt();
     visible_ = 1;
     ShowWindow(true);
     if (CurrentBackend().CanOperateWindows()) return;
@@ -589,6 +594,21 @@ void CPrintExeDlg::ShowPrompt(std::string_view errorText, bool automaticRetry) {
     MessageBox(printerLabel_ + "\n" + text, Title(), MessageBoxButtons::Ok, MessageBoxIcon::Warning,
                GetHwnd());
     if (!automaticRetry) PostSelf(kMsgStopRun, 0);
+}
+
+void CPrintExeDlg::PlacePrompt() {
+    // Over this printer's progress window; before there is one, where the prompts of the run
+    // tile by their own size, so that two printers' prompts never hide each other.
+    const Rect work = CurrentBackend().WorkArea();
+    const int width = WindowRect().Width();
+    const int height = WindowRect().Height();
+    Rect anchor = progressPlace_;
+    if (!progressWindow_ || anchor.Width() <= 0) {
+        const Point at =
+            ProgressWindowPlace(work, width, height, target_.JobIndex, target_.OutputCount);
+        anchor = {at.x, at.y, at.x + width, at.y + height};
+    }
+    MoveWindow(CentreOver(anchor, width, height, work));
 }
 
 void CPrintExeDlg::HidePrompt() {

@@ -287,6 +287,8 @@ TEST_F(NetworkLinkTest, FinishedJobEndsCleanlyThoughThePrinterReplied) {
         ASSERT_EQ(link->BeginFile(0, "/tmp/replies.krm"), 1);
         ASSERT_EQ(SendInPieces(*link, file), Outcome::kSent);
         if (c.abort) {
+            // The printer has taken the connection up (and sent its reply) before it is cut.
+            ASSERT_TRUE(sim_->WaitForOpenConnections("office", 1));
             ASSERT_EQ(link->AbortFile(), 1);
         } else {
             ASSERT_EQ(link->Disconnect(), 1);

@@ -11,6 +11,7 @@
 #include "app/MessageTable.h"
 #include "delivery/CProgressDlg.h"
 #include "platform/looper/Looper.h"
+#include "platform/net/ConnectionsOnTermination.h"
 #include "platform/ui/Buttons.h"
 #include "platform/ui/MessageBox.h"
 
@@ -96,6 +97,10 @@ std::string CPrintExeDlg::PrinterLabel(const SendTarget& target) {
            std::string(target.PrinterName.view()) + "))";
 }
 
+std::chrono::milliseconds CPrintExeDlg::RetryInterval(uint32_t retryTime) {
+    return std::chrono::milliseconds(retryTime ? static_cast<int64_t>(retryTime) * 1000 : 30000);
+}
+
 bool CPrintExeDlg::OnInitDialog() {
     DialogTextLoader texts(settings_.LanguageFile.view(), "IDD_PRINT_EXE");
     texts.ApplyTitle(*this);
@@ -116,8 +121,10 @@ bool CPrintExeDlg::OnInitDialog() {
     nextFileText_ = messages.Text("IDS_NEXT_FILE_PRINT");
     communicationErrorText_ = messages.Text("IDS_COMMUNICATION_ERROR");
     busyText_ = messages.Text("IDS_PRINTER_BUSY");
-    retryInterval_ = std::chrono::milliseconds(
-        settings_.RetryTime ? static_cast<int64_t>(settings_.RetryTime) * 1000 : 30000);
+    retryInterval_ = RetryInterval(settings_.RetryTime);
+    // Ended by a signal, the run stops as its Cancel would: the open connection is reset and
+    // every file not yet sent is reported.
+    termination::AddListener(GetHwnd(), kMsgStopRun);
 
     if (!FilesRemain()) {
         PostSelf(kMsgStopRun, 0);
@@ -213,6 +220,7 @@ void CPrintExeDlg::OnMessage(Message& message) {
         case WM_TIMER:
             if (message.wparam == kConnectRetryTimer && connectRetry_) Retry();
             if (message.wparam == kSendRetryTimer) OnSendRetryTick();
+            if (message.wparam == kDeliveryTimer && awaitingDelivery_) NextJob();
             break;
         default:
             break;
@@ -284,16 +292,18 @@ void CPrintExeDlg::StartFile(int index) {
         uint16_t pageType = 0;
         if (!file_->SeekPage(pageNumber_, &pageType)) return FailFile(kResultOpenError);
         directFileSize_ = file_->PageSize();
-        if (const ResultCode refused = header_.PageHeaderLines(Printer(), pageType)) {
+        if (const ResultCode refused =
+                header_.PageHeaderLines(Printer(), pageType, directFileSize_)) {
             link_->AbortFile();
             return FailFile(refused);
         }
         typeCode_ = kTypeSplitPage;
     }
-    passes_ = header_.Passes();
     lastByte_ = -1;
     const std::string header = header_.ComposeJobHeader(
         Printer(), CurrentPath(), split_ ? pageNumber_ : 0, directFileSize_, LocalTm());
+    // The header decides how often the data goes, for this job.
+    passes_ = header_.Passes();
     const std::string path = CurrentPath();
     SendPiece(header.data(), header.size());
     stopped_ = 0;
@@ -364,22 +374,17 @@ void CPrintExeDlg::OnWritable() {
 void CPrintExeDlg::EndOfData() {
     if (split_) {
         ++pageNumber_;
-        if (pageNumber_ > pageCount_) {
-            Report(kResultSent);
-            ++current_;
-            CloseFile();
-        }
+        fileEnds_ = pageNumber_ > pageCount_;
     } else {
         if (passes_-- > 1) {
             file_->Rewind();
             PostSelf(WM_SEND_NEXT_PIECE, current_);
             return;
         }
-        Report(kResultSent);
-        ++current_;
-        CloseFile();
+        fileEnds_ = 1;
     }
-    // The next job follows once the trailer has gone through (WM_SEND_JOB_DONE).
+    // Once the trailer has gone through (WM_SEND_JOB_DONE) and the printer has taken the whole
+    // job, the file is reported and the next job follows.
     final_ = 1;
     const std::string trailer = JobHeader::Trailer(typeCode_, lastByte_);
     SendPiece(trailer.data(), trailer.size());
@@ -410,8 +415,20 @@ void CPrintExeDlg::Report(ResultCode code) {
 }
 
 void CPrintExeDlg::NextJob() {
-    if (!FilesRemain()) return EndRun(WM_PROGRESS_DONE);
     if (!link_) return;
+    if (!link_->Delivered()) {
+        if (link_->HardError()) return HardError();
+        return WaitForDelivery();
+    }
+    if (awaitingDelivery_ && busy_) HidePrompt();
+    StopDeliveryWait();
+    if (fileEnds_) {
+        fileEnds_ = 0;
+        Report(kResultSent);
+        ++current_;
+        CloseFile();
+    }
+    if (!FilesRemain()) return EndRun(WM_PROGRESS_DONE);
     link_->Disconnect();
     if (link_->Reconnect()) {
         BeginCurrentFile();
@@ -421,6 +438,34 @@ void CPrintExeDlg::NextJob() {
     connectRetry_ = 1;
     const Control* error = GetControl(IDC_LAB_ERR_STRING);
     ShowPrompt(error ? error->Text() : busyText_, false);
+}
+
+// The printer has not taken the whole job yet: it is busy as when it refuses pieces. While the
+// queue shrinks all is well; after five retry intervals without progress the busy prompt shows,
+// and the wait goes on behind it.
+void CPrintExeDlg::WaitForDelivery() {
+    const auto now = std::chrono::steady_clock::now();
+    const std::size_t queued = link_->Queued();
+    if (!awaitingDelivery_ || queued < lastQueued_) {
+        if (!awaitingDelivery_) SetTimer(kDeliveryTimer, kDeliveryPoll);
+        awaitingDelivery_ = 1;
+        busyCountdown_ = kBusyRetries;
+        stalledSince_ = now;
+    } else if (!busy_ && now - stalledSince_ >= retryInterval_) {
+        stalledSince_ = now;
+        if (--busyCountdown_ == 0) {
+            busyCountdown_ = kBusyRetries;
+            busy_ = 1;
+            ShowPrompt(busyText_, false);
+        }
+    }
+    lastQueued_ = queued;
+}
+
+void CPrintExeDlg::StopDeliveryWait() {
+    KillTimer(kDeliveryTimer);
+    awaitingDelivery_ = 0;
+    busy_ = 0;
 }
 
 void CPrintExeDlg::OnSendRetryTick() {
@@ -437,6 +482,8 @@ void CPrintExeDlg::OnSendRetryTick() {
 }
 
 void CPrintExeDlg::HardError() {
+    StopDeliveryWait();
+    fileEnds_ = 0;
     CloseFile();
     link_.reset();
     KillTimer(kSendRetryTimer);
@@ -451,7 +498,13 @@ void CPrintExeDlg::HardError() {
 
 void CPrintExeDlg::Retry() {
     writable_ = 1;
-    if (connectRetry_) {
+    if (awaitingDelivery_) {
+        // Waiting on for the printer to take the job, with a fresh count of intervals.
+        HidePrompt();
+        busy_ = 0;
+        busyCountdown_ = kBusyRetries;
+        stalledSince_ = std::chrono::steady_clock::now();
+    } else if (connectRetry_) {
         if (!OpenLink()) {
             connectRetry_ = 1;
             SetTimer(kConnectRetryTimer, retryInterval_);
@@ -472,9 +525,11 @@ void CPrintExeDlg::Retry() {
 
 void CPrintExeDlg::CancelFromProgress() {
     KillTimer(kSendRetryTimer);
+    StopDeliveryWait();
     pending_ = 0;
     pendingLength_ = 0;
     final_ = 0;
+    fileEnds_ = 0;
     if (!link_ || !FilesRemain()) return;
     Report(kResultCancelled);
     ++current_;
@@ -498,6 +553,8 @@ void CPrintExeDlg::CancelFromProgress() {
 
 void CPrintExeDlg::StopRun() {
     if (ending_) return;
+    // The printer drops what it has of the file instead of printing it short.
+    if (link_) link_->AbortFile();
     for (; FilesRemain(); ++current_) Report(kResultCancelled);
     EndRun(WM_PROGRESS_CANCEL);
 }
@@ -505,8 +562,10 @@ void CPrintExeDlg::StopRun() {
 void CPrintExeDlg::EndRun(MessageId progressMessage) {
     if (ending_) return;
     ending_ = true;
+    termination::RemoveListener(GetHwnd());
     KillTimer(kConnectRetryTimer);
     KillTimer(kSendRetryTimer);
+    KillTimer(kDeliveryTimer);
     CloseFile();
     link_.reset();
     PostProgress(progressMessage);

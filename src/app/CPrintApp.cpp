@@ -129,6 +129,9 @@ bool CPrintApp::StartUp(const std::vector<std::string>& arguments) {
         ShowSetupFailure();
         return false;
     }
+    // A settings file that could not be read was left as it is; the user learns why here.
+    if (const std::string problem = profile_->LoadProblemText(messages); !problem.empty())
+        MessageBox(problem, AppTitle, MessageBoxButtons::Ok, MessageBoxIcon::Warning);
 
     // 10-12: identity, printers of known models, their file types.
     ReadIdentity();

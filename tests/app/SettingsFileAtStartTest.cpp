@@ -14,7 +14,7 @@ using test::Installation;
 using test::ReadFile;
 
 class SettingsFileAtStart : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         auto backend = std::make_unique<HeadlessBackend>();
         ui = backend.get();
@@ -50,7 +50,8 @@ TEST_F(SettingsFileAtStart, AFileItCannotReadIsLeftAsItIsAndABoxSaysWhy) {
         const char* languageText;
         std::string expected;
     };
-    const std::string tail = "\r\nIt is left unchanged; this run uses default settings and saves none.";
+    const std::string tail =
+        "\r\nIt is left unchanged; this run uses default settings and saves none.";
     const std::string file = install.ProfileFile();
     const Case cases[] = {
         {"a folder", "", nullptr, "The settings file " + file + " is a folder, not a file." + tail},
@@ -59,7 +60,10 @@ TEST_F(SettingsFileAtStart, AFileItCannotReadIsLeftAsItIsAndABoxSaysWhy) {
              " is not a text file in UTF-8: it holds zero bytes (another encoding such as "
              "UTF-16, or binary data)." +
              tail},
-        {"binary, in the language file's words", std::string("\x7f" "ELF\0\0\0\0", 8),
+        {"binary, in the language file's words",
+         std::string("\x7f"
+                     "ELF\0\0\0\0",
+                     8),
          "IDS_SETTINGS_NOT_TEXT=Kaputt: %s\\nNichts geschrieben.",
          "Kaputt: " + file + "\r\nNichts geschrieben."},
     };
@@ -88,7 +92,8 @@ TEST_F(SettingsFileAtStart, AFileItCannotReadIsLeftAsItIsAndABoxSaysWhy) {
         } else {
             EXPECT_EQ(ReadFile(file), c.content);
         }
-        for (const auto& entry : std::filesystem::directory_iterator(install.folder / "config/TestCo"))
+        for (const auto& entry :
+             std::filesystem::directory_iterator(install.folder / "config/TestCo"))
             EXPECT_EQ(entry.path().filename(), "PDV.conf") << "a save was attempted";
     }
 }

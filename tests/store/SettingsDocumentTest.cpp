@@ -48,11 +48,11 @@ TEST(SettingsDocument, GivesBackTheTextItWasMadeFromByteForByte) {
 TEST(SettingsDocument, ASaveChangesOnlyTheValuesItSets) {
     SettingsDocument doc{std::string(kAdministratorsFile)};
     EXPECT_EQ(doc.Find("pdv", "printernum"), doc.Find("PDV", "PrinterNum"));
-    ASSERT_NE(doc.Find("PDV", "PrinterNum"), nullptr);
+    ASSERT_NE(doc.Find("PDV", "PrinterNum"), std::nullopt);
     EXPECT_EQ(*doc.Find("PDV", "PrinterNum"), Value(1u));
     EXPECT_EQ(*doc.Find("", "Loose"), Value(7u));  // before any section: the key path ""
-    EXPECT_EQ(doc.Find("PDV", "BadLine"), nullptr);
-    EXPECT_EQ(doc.Find("PDV", "Big"), nullptr);
+    EXPECT_EQ(doc.Find("PDV", "BadLine"), std::nullopt);
+    EXPECT_EQ(doc.Find("PDV", "Big"), std::nullopt);
 
     ASSERT_TRUE(doc.Set("PDV", "PrinterNum", Value(2u)));
     ASSERT_TRUE(doc.Set("PDV", "Copies", Value(1u)));  // the same value: its line stays
@@ -186,8 +186,7 @@ TEST(SettingsDocument, ReadsEachTypeUpToItsBounds) {
         if (std::string_view(c.typed).ends_with('\r')) continue;  // a CR LF end of its own
         for (const char* eol : {"\n", "\r\n"}) {
             const SettingsDocument doc(std::string("[PDV]") + eol + "V=" + c.typed + eol);
-            const Value* found = doc.Find("PDV", "V");
-            EXPECT_EQ(found ? std::optional<Value>(*found) : std::nullopt, c.expected);
+            EXPECT_EQ(doc.Find("PDV", "V"), c.expected);
         }
     }
 }
@@ -207,7 +206,7 @@ TEST(SettingsDocument, EveryValueItWritesReadsBack) {
         SettingsDocument doc;
         ASSERT_TRUE(doc.Set("PDV", "V", value));
         const SettingsDocument again(doc.Text());
-        ASSERT_NE(again.Find("PDV", "V"), nullptr);
+        ASSERT_NE(again.Find("PDV", "V"), std::nullopt);
         EXPECT_EQ(*again.Find("PDV", "V"), value);
         EXPECT_EQ(doc.Text().find('\0'), std::string::npos);
     }
@@ -245,7 +244,7 @@ TEST(SettingsDocument, RefusesNamesTheFileCouldNotGiveBack) {
         SettingsDocument doc{std::string("[PDV]\nCopies=number:1\n")};
         EXPECT_FALSE(SettingsDocument::IsWritableName(c.keyPath, c.name));
         EXPECT_FALSE(doc.Set(c.keyPath, c.name, Value(5u)));
-        EXPECT_EQ(doc.Find(c.keyPath, c.name), nullptr);
+        EXPECT_EQ(doc.Find(c.keyPath, c.name), std::nullopt);
         EXPECT_FALSE(doc.Modified());
         EXPECT_EQ(doc.Text(), "[PDV]\nCopies=number:1\n");
     }
@@ -260,7 +259,7 @@ TEST(SettingsDocument, RefusesNamesTheFileCouldNotGiveBack) {
         SettingsDocument doc;
         ASSERT_TRUE(doc.Set(keyPath, name, Value(5u)));
         const SettingsDocument again(doc.Text());
-        ASSERT_NE(again.Find(keyPath, name), nullptr);
+        ASSERT_NE(again.Find(keyPath, name), std::nullopt);
         EXPECT_EQ(*again.Find(keyPath, name), Value(5u));
     }
 }

@@ -1,5 +1,6 @@
 #include "platform/store/SettingsDocument.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 
@@ -11,16 +12,15 @@ constexpr std::string_view kNewFileHeading =
     "# Prindova settings. Format: [key path], then name=number:N, name=text:T or\n"
     "# name=binary:HEX. Written by the program; see its README.\n";
 
-std::string Lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
+char LowerAscii(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-std::string KeyOf(std::string_view keyPath, std::string_view name) {
-    // A key path holds no line feed, so the pair is told apart without escaping.
-    return Lower(keyPath) + '\n' + Lower(name);
+bool SameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
+    return true;
 }
 
 bool IsBlank(char c) {
@@ -96,12 +96,18 @@ std::string UnescapeText(std::string_view text) {
     return out;
 }
 
-// What one line of the file is; a header gives its key path, a value line its name and value.
+// Whether the typed part of a line holds a value, without building it: every text does.
+bool HoldsValue(std::string_view typed) {
+    const size_t colon = typed.find(':');
+    if (colon != std::string_view::npos && Trim(typed.substr(0, colon)) == "text") return true;
+    return SettingsDocument::ParseValue(typed).has_value();
+}
+
+// What one line of the file is; a header gives its key path, a value line its name.
 struct ParsedLine {
     enum class Kind { Blank, Header, Value, Unreadable } kind = Kind::Blank;
     std::string_view keyPath;
     std::string_view name;
-    std::optional<SettingsDocument::Value> value;
 };
 
 ParsedLine ParseLine(std::string_view raw) {
@@ -117,9 +123,8 @@ ParsedLine ParseLine(std::string_view raw) {
     const size_t eq = raw.find('=');
     if (eq == std::string_view::npos) return parsed;
     parsed.name = Trim(raw.substr(0, eq));
-    if (parsed.name.empty()) return parsed;
-    parsed.value = SettingsDocument::ParseValue(raw.substr(eq + 1));
-    if (parsed.value) parsed.kind = ParsedLine::Kind::Value;
+    if (!parsed.name.empty() && HoldsValue(raw.substr(eq + 1)))
+        parsed.kind = ParsedLine::Kind::Value;
     return parsed;
 }
 
@@ -175,36 +180,69 @@ std::string SettingsDocument::FormatValue(const Value& value) {
     return out;
 }
 
-SettingsDocument::SettingsDocument(std::string text) : text_(std::move(text)) {
-    const size_t firstEnd = text_.find('\n');
-    if (firstEnd != std::string::npos && firstEnd > 0 && text_[firstEnd - 1] == '\r') eol_ = "\r\n";
+size_t SettingsDocument::NameHash::operator()(const Name& n) const {
+    uint64_t hash = 14695981039346656037ull;  // FNV-1a over the lower-cased bytes
+    const auto add = [&](std::string_view s) {
+        for (char c : s)
+            hash = (hash ^ static_cast<unsigned char>(LowerAscii(c))) * 1099511628211ull;
+    };
+    add(n.keyPath);
+    hash = (hash ^ 0x100) * 1099511628211ull;  // apart from every byte
+    add(n.name);
+    return static_cast<size_t>(hash);
+}
+
+bool SettingsDocument::NameEqual::operator()(const Name& a, const Name& b) const {
+    return SameName(a.keyPath, b.keyPath) && SameName(a.name, b.name);
+}
+
+SettingsDocument::SettingsDocument(std::string text)
+    : text_(std::make_unique<const std::string>(std::move(text))) {
+    const std::string_view all = *text_;
+    const size_t firstEnd = all.find('\n');
+    if (firstEnd != std::string::npos && firstEnd > 0 && all[firstEnd - 1] == '\r') eol_ = "\r\n";
     // A byte-order mark stays part of the first line's bytes but is no part of its meaning.
-    const size_t bom = text_.starts_with("\xEF\xBB\xBF") ? 3 : 0;
-    std::string currentPath;  // lines before the first header belong to the key path ""
-    for (size_t begin = 0; begin < text_.size();) {
-        const size_t eol = text_.find('\n', begin);
-        const size_t end = eol == std::string::npos ? text_.size() : eol;
+    const size_t bom = all.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+    // One value a line at most: sized once, the tables are never rebuilt while the file is read.
+    const size_t lineCount = static_cast<size_t>(std::count(all.begin(), all.end(), '\n')) + 1;
+    lines_.reserve(lineCount);
+    values_.reserve(lineCount);
+    std::string_view currentPath;  // lines before the first header belong to the key path ""
+    SectionPlace* current = nullptr;
+    for (size_t begin = 0; begin < all.size();) {
+        const size_t eol = all.find('\n', begin);
+        const size_t end = eol == std::string::npos ? all.size() : eol;
         const size_t index = lines_.size();
         lines_.push_back(Line{begin, end, eol == std::string::npos ? end : eol + 1});
         const size_t from = index == 0 ? bom : begin;
-        const ParsedLine parsed = ParseLine(std::string_view(text_).substr(from, end - from));
+        const ParsedLine parsed = ParseLine(all.substr(from, end - from));
         begin = lines_.back().next;
         if (parsed.kind == ParsedLine::Kind::Blank) continue;
-        if (parsed.kind == ParsedLine::Kind::Header) currentPath = Lower(parsed.keyPath);
+        if (parsed.kind == ParsedLine::Kind::Header) {
+            currentPath = parsed.keyPath;
+            current = nullptr;
+        }
         // New values of a path go after its last line that is neither blank nor a comment, so
         // a comment that introduces the next section stays with that section.
-        sections_[currentPath].afterLine = index;
-        if (parsed.kind != ParsedLine::Kind::Value) continue;
-        Slot& slot = values_[currentPath + '\n' + Lower(parsed.name)];
-        slot.value = *parsed.value;
-        slot.line = index;
+        if (!current) current = &sections_[Name{currentPath, {}}];
+        current->afterLine = index;
+        if (parsed.kind == ParsedLine::Kind::Value)
+            values_[Name{currentPath, parsed.name}].line = index;
     }
 }
 
-const SettingsDocument::Value* SettingsDocument::Find(std::string_view keyPath,
-                                                      std::string_view name) const {
-    const auto it = values_.find(KeyOf(keyPath, name));
-    return it == values_.end() ? nullptr : &it->second.value;
+std::optional<SettingsDocument::Value> SettingsDocument::ValueOfLine(size_t line) const {
+    const std::string_view raw =
+        std::string_view(*text_).substr(lines_[line].begin, lines_[line].end - lines_[line].begin);
+    return ParseValue(raw.substr(raw.find('=') + 1));
+}
+
+std::optional<SettingsDocument::Value> SettingsDocument::Find(std::string_view keyPath,
+                                                              std::string_view name) const {
+    const auto it = values_.find(Name{keyPath, name});
+    if (it == values_.end()) return std::nullopt;
+    if (it->second.change != std::string::npos) return changes_[it->second.change].value;
+    return ValueOfLine(it->second.line);
 }
 
 bool SettingsDocument::IsWritableName(std::string_view keyPath, std::string_view name) {
@@ -226,62 +264,68 @@ bool SettingsDocument::IsWritableName(std::string_view keyPath, std::string_view
 
 bool SettingsDocument::Set(std::string_view keyPath, std::string_view name, const Value& value) {
     if (!IsWritableName(keyPath, name)) return false;
-    const std::string key = KeyOf(keyPath, name);
-    const auto [it, fresh] = values_.try_emplace(key);
-    Slot& slot = it->second;
-    if (!fresh && slot.value == value) return true;  // the line stays exactly as written
-    slot.value = value;
-    slot.changed = true;
+    if (const auto it = values_.find(Name{keyPath, name}); it != values_.end()) {
+        Slot& slot = it->second;
+        if (slot.change != std::string::npos) {
+            changes_[slot.change].value = value;
+        } else {
+            if (ValueOfLine(slot.line) == value) return true;  // the line stays as written
+            slot.change = changes_.size();
+            changes_.push_back(Change{std::string(keyPath), std::string(name), value});
+        }
+        modified_ = true;
+        return true;
+    }
+    // A value the text does not hold yet: its names live in the change, and the tables view them.
+    const size_t change = changes_.size();
+    const Change& added =
+        changes_.emplace_back(Change{std::string(keyPath), std::string(name), value});
+    values_[Name{added.keyPath, added.name}].change = change;
     modified_ = true;
-    if (!fresh) return true;
-    slot.name = std::string(name);
-    const std::string path = Lower(keyPath);
-    const auto [place, newPath] = sections_.try_emplace(path);
+    const auto [place, newPath] = sections_.try_emplace(Name{added.keyPath, {}});
     if (newPath) {
         place->second.newSection = newSections_.size();
-        newSections_.push_back(NewSection{std::string(keyPath), {}});
+        newSections_.push_back(NewSection{added.keyPath, {}});
     }
     if (place->second.newSection != std::string::npos)
-        newSections_[place->second.newSection].keys.push_back(key);
+        newSections_[place->second.newSection].changes.push_back(change);
     else
-        addedAfter_[place->second.afterLine].push_back(key);
+        addedAfter_[place->second.afterLine].push_back(change);
     return true;
 }
 
-void SettingsDocument::AppendLine(std::string& out, std::string_view name,
-                                  const Value& value) const {
-    out += name;
+void SettingsDocument::AppendLine(std::string& out, const Change& change) const {
+    out += change.name;
     out += '=';
-    out += FormatValue(value);
+    out += FormatValue(change.value);
     out += eol_;
 }
 
 std::string SettingsDocument::Text() const {
-    std::unordered_map<size_t, const Slot*> rewritten;
-    for (const auto& [key, slot] : values_)
-        if (slot.changed && slot.line != std::string::npos) rewritten[slot.line] = &slot;
-    const auto appendAdded = [&](std::string& out, const std::vector<std::string>& keys) {
-        for (const std::string& key : keys) {
-            const Slot& slot = values_.at(key);
-            AppendLine(out, slot.name, slot.value);
-        }
+    const std::string& text = *text_;
+    std::unordered_map<size_t, const Change*> rewritten;
+    for (const auto& [name, slot] : values_)
+        if (slot.change != std::string::npos && slot.line != std::string::npos)
+            rewritten[slot.line] = &changes_[slot.change];
+    const auto appendAdded = [&](std::string& out, const std::vector<size_t>& changes) {
+        for (size_t change : changes) AppendLine(out, changes_[change]);
     };
 
     std::string out;
-    out.reserve(text_.size() + 256);
-    if (text_.empty() && !newSections_.empty()) out += kNewFileHeading;
+    out.reserve(text.size() + 256);
+    if (text.empty() && !newSections_.empty()) out += kNewFileHeading;
     for (size_t i = 0; i < lines_.size(); ++i) {
         const Line& line = lines_[i];
         if (const auto it = rewritten.find(i); it != rewritten.end()) {
             // The name stays as written, blanks and case included; only the typed value changes.
-            size_t typeAt = text_.find('=', line.begin) + 1;
-            while (IsBlank(text_[typeAt])) ++typeAt;
-            const bool cr = text_[line.end - 1] == '\r';  // a CR LF line end
-            out.append(text_, line.begin, typeAt - line.begin);
+            size_t typeAt = text.find('=', line.begin) + 1;
+            while (IsBlank(text[typeAt])) ++typeAt;
+            const bool cr = text[line.end - 1] == '\r';  // a CR LF line end
+            out.append(text, line.begin, typeAt - line.begin);
             out += FormatValue(it->second->value);
-            out.append(text_, line.end - (cr ? 1 : 0), line.next - line.end + (cr ? 1 : 0));
+            out.append(text, line.end - (cr ? 1 : 0), line.next - line.end + (cr ? 1 : 0));
         } else {
-            out.append(text_, line.begin, line.next - line.begin);
+            out.append(text, line.begin, line.next - line.begin);
         }
         const auto added = addedAfter_.find(i);
         if (added == addedAfter_.end()) continue;
@@ -291,8 +335,11 @@ std::string SettingsDocument::Text() const {
     for (const NewSection& section : newSections_) {
         if (!out.empty() && out.back() != '\n') out += eol_;
         out += eol_;
-        out += '[' + section.keyPath + ']' + eol_;
-        appendAdded(out, section.keys);
+        out += '[';
+        out += section.keyPath;
+        out += ']';
+        out += eol_;
+        appendAdded(out, section.changes);
     }
     return out;
 }

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,10 +24,9 @@ class SettingsDocument {
     using Binary = std::vector<uint8_t>;
     using Value = std::variant<uint32_t, std::string, Binary>;
 
-    SettingsDocument() = default;
-    explicit SettingsDocument(std::string text);
+    explicit SettingsDocument(std::string text = {});
 
-    const Value* Find(std::string_view keyPath, std::string_view name) const;
+    std::optional<Value> Find(std::string_view keyPath, std::string_view name) const;
 
     // False, with nothing changed, for a name or key path the file could not give back: an empty
     // name, control bytes, '=' '[' ']' in a name, '[' ']' in a key path, blanks around either,
@@ -50,12 +51,29 @@ class SettingsDocument {
         size_t end = 0;   // before the line end
         size_t next = 0;  // after the line end
     };
-    // A value: its line in the text (npos when it was added), and whether it was changed.
+    // A key path and a value name (empty for a section), viewing the text or a change; they
+    // match without regard to ASCII case. Views keep a large file from costing an allocation
+    // for every value.
+    struct Name {
+        std::string_view keyPath;
+        std::string_view name;
+    };
+    struct NameHash {
+        size_t operator()(const Name& n) const;
+    };
+    struct NameEqual {
+        bool operator()(const Name& a, const Name& b) const;
+    };
+    // A value: the line of the text that counts for it (npos when it was added), and its entry
+    // in changes_ once it was set (npos until then). Lines are read again when asked for.
     struct Slot {
-        Value value;
         size_t line = std::string::npos;
-        bool changed = false;
-        std::string name;  // as first given, for a value the text does not hold yet
+        size_t change = std::string::npos;
+    };
+    struct Change {
+        std::string keyPath;  // as first given: what a new line or section is written with
+        std::string name;
+        Value value;
     };
     // Where a key path's new values go: after this line of the text, or in a new section.
     struct SectionPlace {
@@ -63,18 +81,20 @@ class SettingsDocument {
         size_t newSection = std::string::npos;
     };
     struct NewSection {
-        std::string keyPath;
-        std::vector<std::string> keys;
+        std::string_view keyPath;     // views the first change of the section
+        std::vector<size_t> changes;  // its values, in the order they were set
     };
 
-    void AppendLine(std::string& out, std::string_view name, const Value& value) const;
+    void AppendLine(std::string& out, const Change& change) const;
+    std::optional<Value> ValueOfLine(size_t line) const;
 
-    std::string text_;
+    std::unique_ptr<const std::string> text_;  // on the heap: the views stay valid on a move
     std::vector<Line> lines_;
     std::string eol_ = "\n";
-    std::unordered_map<std::string, Slot> values_;            // by lower-cased path '\n' name
-    std::unordered_map<std::string, SectionPlace> sections_;  // by lower-cased path
-    std::unordered_map<size_t, std::vector<std::string>> addedAfter_;  // line -> keys
+    std::deque<Change> changes_;  // a deque, so the views of its names never move
+    std::unordered_map<Name, Slot, NameHash, NameEqual> values_;
+    std::unordered_map<Name, SectionPlace, NameHash, NameEqual> sections_;
+    std::unordered_map<size_t, std::vector<size_t>> addedAfter_;  // line -> changes
     std::vector<NewSection> newSections_;
     bool modified_ = false;
 };

@@ -197,32 +197,27 @@ int SettingsStore::ProblemError() const {
     return problemError_;
 }
 
-const SettingsStore::Value* SettingsStore::Find(std::string_view keyPath,
-                                                std::string_view name) const {
-    return document_.Find(keyPath, name);
-}
-
 std::optional<uint32_t> SettingsStore::GetNumber(std::string_view keyPath,
                                                  std::string_view name) const {
     std::lock_guard lock(mutex_);
-    const Value* v = Find(keyPath, name);
-    if (const auto* n = v ? std::get_if<uint32_t>(v) : nullptr) return *n;
+    const auto v = document_.Find(keyPath, name);
+    if (const auto* n = v ? std::get_if<uint32_t>(&*v) : nullptr) return *n;
     return std::nullopt;
 }
 
 std::optional<std::string> SettingsStore::GetText(std::string_view keyPath,
                                                   std::string_view name) const {
     std::lock_guard lock(mutex_);
-    const Value* v = Find(keyPath, name);
-    if (const auto* t = v ? std::get_if<std::string>(v) : nullptr) return *t;
+    auto v = document_.Find(keyPath, name);
+    if (auto* t = v ? std::get_if<std::string>(&*v) : nullptr) return std::move(*t);
     return std::nullopt;
 }
 
 std::optional<SettingsStore::Binary> SettingsStore::GetBinary(std::string_view keyPath,
                                                               std::string_view name) const {
     std::lock_guard lock(mutex_);
-    const Value* v = Find(keyPath, name);
-    if (const auto* b = v ? std::get_if<Binary>(v) : nullptr) return *b;
+    auto v = document_.Find(keyPath, name);
+    if (auto* b = v ? std::get_if<Binary>(&*v) : nullptr) return std::move(*b);
     return std::nullopt;
 }
 

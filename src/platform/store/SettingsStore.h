@@ -67,7 +67,6 @@ class SettingsStore {
     };
 
     bool Set(std::string_view keyPath, std::string_view name, Value value);
-    const Value* Find(std::string_view keyPath, std::string_view name) const;
 
     std::string path_;
     mutable std::mutex mutex_;

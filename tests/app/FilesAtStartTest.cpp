@@ -1,4 +1,5 @@
-// Start-up and the user's settings file as an administrator leaves it: read, never lost.
+// Start-up with files an administrator left in a state the program cannot use: each is left
+// alone and a box says what is wrong with it.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,7 +14,7 @@ namespace {
 using test::Installation;
 using test::ReadFile;
 
-class SettingsFileAtStart : public ::testing::Test {
+class FilesAtStart : public ::testing::Test {
   protected:
     void SetUp() override {
         auto backend = std::make_unique<HeadlessBackend>();
@@ -38,7 +39,7 @@ class SettingsFileAtStart : public ::testing::Test {
 
 // A file with two printers that the program could not read came back as defaults without a
 // printer. Now it stays byte for byte and a box says why.
-TEST_F(SettingsFileAtStart, AFileItCannotReadIsLeftAsItIsAndABoxSaysWhy) {
+TEST_F(FilesAtStart, AFileItCannotReadIsLeftAsItIsAndABoxSaysWhy) {
     const std::string twoPrinters =
         "[PDV]\nPrinterNum=number:2\n[PDV\\Printer00]\nModel Name=text:Model A\n"
         "[PDV\\Printer01]\nModel Name=text:Model B\n";
@@ -100,7 +101,7 @@ TEST_F(SettingsFileAtStart, AFileItCannotReadIsLeftAsItIsAndABoxSaysWhy) {
 
 // The first start used to rewrite the whole file: comments, the order of lines, lines it could
 // not read and a value before any section were gone. Now it only adds the defaults it fills.
-TEST_F(SettingsFileAtStart, TheFirstStartKeepsEveryLineAsWritten) {
+TEST_F(FilesAtStart, TheFirstStartKeepsEveryLineAsWritten) {
     const std::string written =
         "# Pre-seeded by the administrator, 2nd floor.\n"
         "Note=text:before any section\n"
@@ -130,6 +131,38 @@ TEST_F(SettingsFileAtStart, TheFirstStartKeepsEveryLineAsWritten) {
     Run();
     EXPECT_EQ(ReadFile(install.ProfileFile()),
               written + "Paper Source=text:Auto Select\nMedia Type=text:Printer Default\n");
+}
+
+// A model file replaced by binary data (or by another INI file) names no model: its printers
+// used to vanish from the list, and the run said only that no printer was configured.
+TEST_F(FilesAtStart, AModelFileThatNamesNoModelIsSaidToBeDamaged) {
+    struct Case {
+        const char* title;
+        std::string content;
+    };
+    const Case cases[] = {
+        {"binary data", std::string("\x7f"
+                                    "ELF\2\1\1\0\0\0\0\0[Main]\0Machine\0\xff\xfe",
+                                    25)},
+        {"the language file in its place", Installation().files["English.ini"]},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        install.files = Installation().files;
+        install.files["ModelB.ini"] = c.content;
+        install.WriteProfile(
+            "[PDV]\nPrinterNum=number:1\n[PDV\\Printer00]\nModel Name=text:Model B\n");
+        CPrintApp& result = Run();
+        EXPECT_EQ(result.ExitCode(), 1);
+        const auto boxes = ui->TakeBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, "The model file " + (install.folder / "install/ModelB.ini") +
+                                     " names no printer model (no Machine under [Main]): it is "
+                                     "damaged or not a model file.\r\nThe application will now "
+                                     "close.\r\nPerform installation again.");
+        EXPECT_EQ(boxes[0].caption, "Prindova Test");
+        EXPECT_EQ(boxes[0].icon, MessageBoxIcon::Error);
+    }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "app/PersistentSettings.h"
 #include "app/PrintRun.h"
 #include "app/PrintSettings.h"
+#include "app/SetupRecord.h"
 #include "platform/store/SettingsStore.h"
 #include "platform/sys/InstanceLock.h"
 
@@ -31,6 +32,7 @@ public:
     // 0 when the run did its work (every file sent, when it printed), 1 otherwise.
     int ExitCode() const { return exitCode_; }
 
+    SetupRecord Setup;  // read once at start; Settings.Setup points here
     PrintSettings Settings;
     FileList Files{};
     std::vector<ModelProfile> Models;

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "app/IniFile.h"
 #include "app/MessageTable.h"
+#include "platform/net/Ipv4Address.h"
 #include "platform/store/IniReader.h"
 #include "platform/sys/FileNames.h"
 #include "platform/sys/Folders.h"
@@ -39,15 +41,18 @@ int DeptCodeLimit(const std::string& languageFile) {
 
 }  // namespace
 
-PersistentSettings::PersistentSettings(SettingsStore& store, std::string company, int countryCode,
-                                       uint32_t passwordKey)
+PersistentSettings::PersistentSettings(SettingsStore& store, const SetupRecord& setup,
+                                       int countryCode)
     : store_(store),
-      company_(std::move(company)),
+      company_(setup.Company.view()),
+      language_(setup.Language.view()),
+      languagePath_(setup.LanguagePath),
       countryCode_(countryCode),
-      passwordKey_(passwordKey) {}
+      passwordKey_(setup.PasswordKey) {}
 
 std::string PersistentSettings::ProfilePath(const std::string& company) {
-    return ConfigFolder() + "/" + EscapeFileName(company) + "/" + std::string(kProgramKey) + ".conf";
+    return ConfigFolder() + "/" + EscapeFileName(company) + "/" + std::string(kProgramKey) +
+           ".conf";
 }
 
 std::string PersistentSettings::KeyPath(std::string_view section) const {
@@ -65,8 +70,7 @@ bool PersistentSettings::ReadBool(std::string_view section, std::string_view nam
     return text ? *text == "TRUE" : fallback;
 }
 
-void PersistentSettings::WriteBool(std::string_view section, std::string_view name,
-                                   int32_t value) {
+void PersistentSettings::WriteBool(std::string_view section, std::string_view name, int32_t value) {
     store_.SetText(KeyPath(section), name, value == 1 ? "TRUE" : "FALSE");
 }
 
@@ -80,13 +84,9 @@ uint32_t PersistentSettings::ReadNumber(std::string_view section, std::string_vi
 }
 
 int PersistentSettings::LoadSettings(PrintSettings& s, int32_t& liveProgressAutoClose) {
-    IniFile setup;
-    setup.SetFileBesideProgram(kSetupIni);
-    std::string language;
-    setup.GetString(language, 260, "Language", "Main");
-    const std::string languagePath = InstallPath(language);
-    if (language.empty() || !IniFileIsPresent(languagePath)) return 0;
-    s.LanguageFile = language;
+    const std::string& languagePath = languagePath_;
+    if (language_.empty() || !IniFileIsPresent(languagePath)) return 0;
+    s.LanguageFile = language_;
     const MessageTable messages(languagePath);
     s.Models = nullptr;
 
@@ -171,9 +171,9 @@ void PersistentSettings::StagePassword(const PrintSettings& s) {
         return;
     }
     if (!keep) Keyring::Clear(company_);
-    store_.SetBinary(KeyPath(""), "EncPassword",
-                     keep ? ScramblePassword(s.Password.view(), passwordKey_)
-                          : SettingsStore::Binary{});
+    store_.SetBinary(
+        KeyPath(""), "EncPassword",
+        keep ? ScramblePassword(s.Password.view(), passwordKey_) : SettingsStore::Binary{});
 }
 
 void PersistentSettings::StagePaperOptions(const PrintSettings& s) {
@@ -267,8 +267,7 @@ bool PersistentSettings::WriteWindowValues(
     return store_.Commit();
 }
 
-std::vector<uint8_t> PersistentSettings::ScramblePassword(std::string_view password,
-                                                          uint32_t key) {
+std::vector<uint8_t> PersistentSettings::ScramblePassword(std::string_view password, uint32_t key) {
     std::vector<uint8_t> out;
     for (size_t i = 0; i < password.size(); ++i) {
         const uint8_t keyByte = static_cast<uint8_t>(key >> (8 * (3 - i % 4)));
@@ -293,27 +292,36 @@ std::string PersistentSettings::UnscramblePassword(const std::vector<uint8_t>& s
 
 std::string DottedAddress(const uint8_t address[4]) {
     char text[16];
-    std::snprintf(text, sizeof text, "%d.%d.%d.%d", address[0], address[1], address[2],
-                  address[3]);
+    std::snprintf(text, sizeof text, "%d.%d.%d.%d", address[0], address[1], address[2], address[3]);
     return text;
 }
 
-void ParseDottedAddress(std::string_view text, uint8_t address[4]) {
+bool ParseDottedAddress(std::string_view text, uint8_t address[4]) {
     uint8_t bytes[4] = {};
+    std::fill(address, address + 4, 0);
     for (int i = 0; i < 4; ++i) {
         size_t digits = 0;
         unsigned value = 0;
-        while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9' && digits < 10)
+        while (digits < text.size() && digits < 3 && text[digits] >= '0' && text[digits] <= '9')
             value = value * 10 + static_cast<unsigned>(text[digits++] - '0');
         const bool last = i == 3;
-        if (digits == 0 || (last ? digits != text.size() : (digits >= text.size() || text[digits] != '.'))) {
-            std::fill(address, address + 4, 0);
-            return;
-        }
+        const bool ended =
+            last ? digits == text.size() : digits < text.size() && text[digits] == '.';
+        // A number beyond one byte is refused: kept modulo 256 it would name another host.
+        if (digits == 0 || value > 255 || !ended) return false;
         bytes[i] = static_cast<uint8_t>(value);
         text.remove_prefix(last ? digits : digits + 1);
     }
     std::copy(bytes, bytes + 4, address);
+    return true;
+}
+
+bool IsPrinterAddress(std::string_view text) {
+    uint8_t bytes[4];
+    if (!ParseDottedAddress(text, bytes)) return false;
+    uint32_t address = 0;
+    std::memcpy(&address, bytes, sizeof address);
+    return IsHostAddress(address);
 }
 
 uint16_t CountAddresses(const std::vector<AddressRange>& ranges) {

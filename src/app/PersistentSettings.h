@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/PrintSettings.h"
+#include "app/SetupRecord.h"
 #include "platform/store/SettingsStore.h"
 
 namespace pdv {
@@ -13,16 +14,16 @@ namespace pdv {
 // The user's choices kept from run to run: the profile "PDV" under the installation's company,
 // in the settings store. Loads once at start and saves what the windows hand it.
 class PersistentSettings {
-public:
-    // company names the profile; countryCode chooses the default paper; passwordKey scrambles
-    // the PDF password when no keyring takes it.
-    PersistentSettings(SettingsStore& store, std::string company, int countryCode,
-                       uint32_t passwordKey);
+  public:
+    // The setup's company names the profile, its language file gives the default texts and
+    // its key scrambles the PDF password when no keyring takes it; countryCode chooses the
+    // default paper.
+    PersistentSettings(SettingsStore& store, const SetupRecord& setup, int countryCode);
 
     // The settings file of a company's profile.
     static std::string ProfilePath(const std::string& company);
 
-    // 1 when the language file named by the setup file is present; then fills the block (and
+    // 1 when the setup's language file is present; then fills the block (and
     // liveProgressAutoClose), else leaves it as it is and returns 0.
     int LoadSettings(PrintSettings& s, int32_t& liveProgressAutoClose);
 
@@ -33,7 +34,8 @@ public:
     bool SaveProgressAutoClose(int32_t flag);
 
     // Window places and column widths, in the sections the windows name ("Settings\ResultDlg").
-    int32_t ReadWindowValue(std::string_view section, std::string_view name, int32_t fallback) const;
+    int32_t ReadWindowValue(std::string_view section, std::string_view name,
+                            int32_t fallback) const;
     bool WriteWindowValues(std::string_view section,
                            const std::vector<std::pair<std::string, int32_t>>& values);
 
@@ -41,7 +43,7 @@ public:
     static std::vector<uint8_t> ScramblePassword(std::string_view password, uint32_t key);
     static std::string UnscramblePassword(const std::vector<uint8_t>& stored, uint32_t key);
 
-private:
+  private:
     std::string KeyPath(std::string_view section) const;
     bool ReadBool(std::string_view section, std::string_view name, bool fallback) const;
     void WriteBool(std::string_view section, std::string_view name, int32_t value);
@@ -55,14 +57,19 @@ private:
 
     SettingsStore& store_;
     std::string company_;
+    std::string language_;
+    std::string languagePath_;
     int countryCode_;
     uint32_t passwordKey_;
 };
 
-// "%d.%d.%d.%d" of four bytes, and its reverse: each number is kept as one byte; a text that is
-// not four dotted numbers gives 0.0.0.0.
+// "%d.%d.%d.%d" of four bytes, and its reverse: false, with 0.0.0.0, for a text that is not four
+// dotted numbers of 0 to 255 (one to three digits each, nothing around them).
 std::string DottedAddress(const uint8_t address[4]);
-void ParseDottedAddress(std::string_view text, uint8_t address[4]);
+bool ParseDottedAddress(std::string_view text, uint8_t address[4]);
+// A text a network printer can be reached at: four dotted numbers naming one host, not
+// 0.x.x.x, a multicast, reserved or broadcast address.
+bool IsPrinterAddress(std::string_view text);
 
 // The single addresses a list covers; only the last two bytes of a range enter the count.
 uint16_t CountAddresses(const std::vector<AddressRange>& ranges);

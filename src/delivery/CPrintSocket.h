@@ -21,7 +21,7 @@ struct PrintSocketTiming {
     std::chrono::milliseconds connectTimeout{15000};
     // How long the end of a finished job waits for the printer to close its side.
     std::chrono::milliseconds drainTimeout{3000};
-    // The pause after every SendAll (PDV.ini, Main, SendPause).
+    // The pause after every SendAll (the setup record's SendPause).
     std::chrono::milliseconds sendPause{10};
 };
 

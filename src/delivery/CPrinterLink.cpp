@@ -5,7 +5,6 @@
 #include <thread>
 #include <vector>
 
-#include "app/IniFile.h"
 #include "discovery/LocalPrinterStatus.h"
 #include "discovery/PrinterMibClient.h"
 #include "platform/looper/Looper.h"
@@ -14,7 +13,6 @@ namespace pdv {
 
 namespace {
 
-constexpr auto kDefaultSendPause = std::chrono::milliseconds(10);
 // Pauses that give a printer time between one job's connection and the next.
 constexpr auto kAfterDisconnect = std::chrono::milliseconds(100);
 constexpr auto kAfterReconnect = std::chrono::milliseconds(300);
@@ -29,18 +27,8 @@ bool ModelMatches(std::string_view reported, std::string_view expected) {
 
 }  // namespace
 
-std::chrono::milliseconds ReadSendPause() {
-    IniFile setup;
-    setup.SetFileBesideProgram(kSetupIni);
-    std::string text;
-    if (!setup.GetString(text, 32, "SendPause", "Main")) return kDefaultSendPause;
-    return std::chrono::milliseconds(setup.GetInt("SendPause", "Main"));
-}
-
 CPrinterLink::CPrinterLink(const SendTarget& target, Hwnd engineWindow)
-    : target_(target), engine_(engineWindow) {
-    Timing.sendPause = ReadSendPause();
-}
+    : target_(target), engine_(engineWindow) {}
 
 // The spool job releases its open document as it goes.
 CPrinterLink::~CPrinterLink() {

@@ -12,10 +12,6 @@
 
 namespace pdv {
 
-// The pause after every SendAll from the installation's setup file (section Main, key SendPause,
-// milliseconds); 10 when the key is missing or empty, 0 for none.
-std::chrono::milliseconds ReadSendPause();
-
 // The engine's way to one printer: a raw connection per file to a network printer, or a held
 // spooler document per file to a local one. It checks, before anything is sent, that the
 // expected model still answers, and learns what the printer has. Every member is for the

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <chrono>
+
+#include "app/SetupRecord.h"
 #include "delivery/CPrintExeDlg.h"
 #include "delivery/CPrinterLink.h"
 #include "delivery/SendLink.h"
@@ -10,7 +13,10 @@ namespace pdv {
 // interface.
 class PrinterSendLink final : public SendLink {
   public:
-    PrinterSendLink(const SendTarget& target, Hwnd engine) : link_(target, engine) {}
+    PrinterSendLink(const SendTarget& target, Hwnd engine, std::chrono::milliseconds sendPause)
+        : link_(target, engine) {
+        link_.Timing.sendPause = sendPause;
+    }
 
     int Open() override { return link_.Open(); }
     int BeginFile(int fileIndex, std::string_view path) override {
@@ -28,8 +34,8 @@ class PrinterSendLink final : public SendLink {
     CPrinterLink link_;
 };
 
-// What a print run gives its engines: real printer links, the printer's vendor octets over
-// SNMP, and the progress window from `launchProgress`.
-EngineServices PrinterEngineServices(ProgressLauncher launchProgress);
+// What a print run gives its engines: real printer links with the setup's pauses, the printer's
+// vendor octets over SNMP, and the progress window from `launchProgress`.
+EngineServices PrinterEngineServices(const SetupRecord& setup, ProgressLauncher launchProgress);
 
 }  // namespace pdv

@@ -13,13 +13,15 @@ using test::ReadFile;
 constexpr uint32_t kKey = 0x5AC3178E;
 
 class Profile : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { install.Install(); }
 
     // Loads the profile as start-up does, with the given country code.
     PrintSettings Load(int country = 1) {
         store = std::make_unique<SettingsStore>(install.ProfileFile());
-        profile = std::make_unique<PersistentSettings>(*store, "TestCo", country, kKey);
+        SetupRecord setup = ReadSetupRecord(install.folder / "install");
+        setup.PasswordKey = kKey;
+        profile = std::make_unique<PersistentSettings>(*store, setup, country);
         PrintSettings s;
         int32_t live = -1;
         loaded = profile->LoadSettings(s, live);
@@ -58,9 +60,9 @@ TEST_F(Profile, AnEmptyProfileGivesTheDefaultsAndKeepsThePaperChoices) {
 }
 
 TEST_F(Profile, DefaultPaperFollowsTheCountry) {
-    const std::pair<int, const char*> cases[] = {{0, "Letter"},   {1, "Letter"}, {2, "Letter"},
-                                                 {3, "A4"},       {49, "A4"},    {50, "Letter"},
-                                                 {59, "Letter"},  {60, "A4"},    {499, "A4"},
+    const std::pair<int, const char*> cases[] = {{0, "Letter"},   {1, "Letter"},   {2, "Letter"},
+                                                 {3, "A4"},       {49, "A4"},      {50, "Letter"},
+                                                 {59, "Letter"},  {60, "A4"},      {499, "A4"},
                                                  {500, "Letter"}, {599, "Letter"}, {600, "A4"}};
     for (const auto& [country, paper] : cases) {
         std::filesystem::remove(install.ProfileFile());
@@ -234,20 +236,47 @@ TEST_F(Profile, PasswordRoundTripsAlsoWhenAByteScramblesToZero) {
 }
 
 TEST(AddressText, ParsesFourDottedNumbersOrNothing) {
-    const std::pair<const char*, std::array<uint8_t, 4>> cases[] = {
-        {"192.168.1.20", {192, 168, 1, 20}}, {"0.0.0.0", {0, 0, 0, 0}},
-        {"1.2.3.300", {1, 2, 3, 44}},  // each number is kept as one byte
-        {"1.2.3", {0, 0, 0, 0}},             {"1.2.3.4.5", {0, 0, 0, 0}},
-        {"a.b.c.d", {0, 0, 0, 0}},           {"", {0, 0, 0, 0}},
-        {"1..3.4", {0, 0, 0, 0}},
+    struct Case {
+        const char* text;
+        bool taken;
+        std::array<uint8_t, 4> address;
     };
-    for (const auto& [text, expected] : cases) {
+    const Case cases[] = {
+        {"192.168.1.20", true, {192, 168, 1, 20}},
+        {"0.0.0.0", true, {0, 0, 0, 0}},
+        {"255.255.255.255", true, {255, 255, 255, 255}},
+        {"192.168.001.020", true, {192, 168, 1, 20}},
+        // Refused, never guessed: kept modulo 256 these named other hosts.
+        {"1.2.3.300", false, {0, 0, 0, 0}},
+        {"383.0.0.1", false, {0, 0, 0, 0}},
+        {"1.2.3.256", false, {0, 0, 0, 0}},
+        {"printer.example", false, {0, 0, 0, 0}},
+        {"1.2.3", false, {0, 0, 0, 0}},
+        {"1.2.3.4.5", false, {0, 0, 0, 0}},
+        {"a.b.c.d", false, {0, 0, 0, 0}},
+        {"", false, {0, 0, 0, 0}},
+        {"1..3.4", false, {0, 0, 0, 0}},
+        {"1.2.3.4 ", false, {0, 0, 0, 0}},
+        {"0001.2.3.4", false, {0, 0, 0, 0}},
+        {"-1.2.3.4", false, {0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
         uint8_t address[4] = {9, 9, 9, 9};
-        ParseDottedAddress(text, address);
-        EXPECT_EQ(std::to_array(address), expected) << text;
+        EXPECT_EQ(ParseDottedAddress(c.text, address), c.taken) << c.text;
+        EXPECT_EQ(std::to_array(address), c.address) << c.text;
     }
     const uint8_t address[4] = {10, 0, 200, 1};
     EXPECT_EQ(DottedAddress(address), "10.0.200.1");
+}
+
+TEST(AddressText, OnlyAddressesOfOneHostArePrinterAddresses) {
+    const std::pair<const char*, bool> cases[] = {
+        {"127.0.0.2", true},        {"192.168.1.255", true},  // a host of a wider network
+        {"223.255.255.254", true},  {"0.0.0.0", false},         {"0.1.2.3", false},
+        {"224.0.0.1", false},       {"239.255.255.250", false}, {"240.0.0.1", false},
+        {"255.255.255.255", false}, {"383.0.0.1", false},       {"printer.example", false},
+    };
+    for (const auto& [text, taken] : cases) EXPECT_EQ(IsPrinterAddress(text), taken) << text;
 }
 
 TEST(AddressText, CountsOnlyTheLastTwoBytesOfARange) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/IniFile.h"
+#include "app/SetupRecord.h"
 #include "delivery/CPrintSocket.h"
 #include "delivery/CPrinterLink.h"
 #include "looper/Watchdog.h"
@@ -94,10 +95,8 @@ TEST(SendPauseTest, ComesFromTheSetupFileWithTenAsDefault) {
     test::TempDir folder;
     for (const Case& c : cases) {
         folder.Write("PDV.ini", std::string("[Main]\nMutexName=x\n") + c.line + "[Other]\n");
-        SetInstallFolder(folder.path());
-        EXPECT_EQ(ReadSendPause().count(), c.expected) << c.line;
+        EXPECT_EQ(ReadSetupRecord(folder.path()).SendPause.count(), c.expected) << c.line;
     }
-    SetInstallFolder({});
 }
 
 }  // namespace

@@ -1,0 +1,119 @@
+#pragma once
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "support/TempDir.h"
+
+namespace pdv::test {
+
+inline std::vector<uint8_t> Bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The program on a temporary installation: itself and the sample installation's files. It is
+// always started from another folder, which holds a setup file and a language file of its own
+// that the program must never read.
+class Installed {
+  public:
+    Installed() {
+        namespace fs = std::filesystem;
+        fs::copy_file(std::string(PDV_BINARY_DIR) + "/src/PDV", dir / "PDV");
+        for (const auto& entry : fs::directory_iterator(std::string(PDV_SOURCE_DIR) + "/dist"))
+            fs::copy_file(entry.path(), dir / entry.path().filename().string());
+        fs::create_directories(dir / "config/Prindova");
+        fs::create_directories(dir / "run");
+        fs::permissions(dir / "run", fs::perms::owner_all);
+        dir.Write("elsewhere/English.ini",
+                  "[Message]\nIDS_APP_TITLE=Bait\nIDS_COMMUNICATION_ERROR=Bait text\n"
+                  "IDS_SEND=Bait sent\n[IDD_PRINT_EXE]\nIDC_LAB_PRINTER_NAME=Bait %s,1,1,1,1\n");
+        dir.Write("elsewhere/PDV.ini", "[Main]\nMutexName=Bait\nCompany=Bait\nLanguage=English.ini\n");
+    }
+    void Settings(const std::string& text) const { dir.Write("config/Prindova/PDV.conf", text); }
+    // Sets a value of section Main of the installation's setup file.
+    void SetupValue(const std::string& key, const std::string& value) const {
+        std::ifstream in(dir / "PDV.ini");
+        std::string text, line;
+        while (std::getline(in, line)) {
+            text += line.rfind(key + "=", 0) == 0 ? key + "=" + value : line;
+            text += "\n";
+        }
+        dir.Write("PDV.ini", text);
+    }
+
+    // Runs the program with the console interface from the other folder, nobody at the
+    // keyboard; its exit status and standard output. Standard error is kept for Errors().
+    std::pair<int, std::string> Run(const std::vector<std::string>& files) const {
+        std::vector<std::string> args{dir / "PDV"};
+        args.insert(args.end(), files.begin(), files.end());
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        std::vector<std::string> env{"PDV_UI=console", "XDG_CONFIG_HOME=" + (dir / "config"),
+                                     "XDG_RUNTIME_DIR=" + (dir / "run"), "PDV_KEYRING=off",
+                                     "PATH=/usr/bin:/bin"};
+        // The private print server and the status monitor of the local printer.
+        for (const char* name : {"CUPS_SERVER", "PDV_MONITOR_DIR"})
+            if (const char* value = std::getenv(name)) env.push_back(std::string(name) + "=" + value);
+        std::vector<char*> envp;
+        for (auto& e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        const std::string out = dir / "stdout.txt";
+        const std::string errors = dir / "stderr.txt";
+        const std::string elsewhere = dir / "elsewhere";
+        posix_spawn_file_actions_addchdir_np(&actions, elsewhere.c_str());
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
+        posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        pid_t pid = -1;
+        const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        if (spawned != 0) return {-1, ""};
+        int status = 0;
+        waitpid(pid, &status, 0);
+        std::ostringstream text;
+        text << std::ifstream(out).rdbuf();
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text.str()};
+    }
+    // Standard error of the last run.
+    std::string Errors() const {
+        std::ostringstream text;
+        text << std::ifstream(dir / "stderr.txt").rdbuf();
+        return text.str();
+    }
+
+    TempDir dir;
+};
+
+// The result rows of the console output: printer address, file name and status of each.
+inline std::vector<std::string> ResultRows(const std::string& output) {
+    std::vector<std::string> rows;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("row\t", 0) != 0) continue;
+        std::vector<std::string> f;
+        std::istringstream fields(line);
+        for (std::string x; std::getline(fields, x, '\t');) f.push_back(x);
+        if (f.size() == 8) rows.push_back(f[5] + " " + f[6] + " " + f[7]);
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+}  // namespace pdv::test

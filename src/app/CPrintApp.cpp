@@ -76,6 +76,7 @@ void CPrintApp::ShowSecondInstanceNotice() {
 bool CPrintApp::StartUp(const std::vector<std::string>& arguments) {
     // 1-2: the setup file and its lock name.
     Settings = PrintSettings{};
+    LeftOutPrinters = 0;
     Setup = ReadSetupRecord(InstallFolder());
     Settings.Setup = &Setup;
     if (!Setup.Present || Setup.MutexName.empty()) {
@@ -163,6 +164,7 @@ void CPrintApp::RemoveUnsupportedPrinters() {
         if (printer.IsNetwork() && !IsPrinterAddress(printer.Port.view())) {
             MessageBox(InvalidAddressText(printer, i), AppTitle, MessageBoxButtons::Ok,
                        MessageBoxIcon::Warning);
+            LeftOutPrinters += printer.OutPut == 1;
             continue;
         }
         Settings.Printers[kept++] = printer;

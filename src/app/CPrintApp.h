@@ -19,7 +19,7 @@ namespace pdv {
 
 // The application object: it does the whole run in its start-up routine and then ends.
 class CPrintApp {
-public:
+  public:
     CPrintApp();
     ~CPrintApp();
 
@@ -38,6 +38,7 @@ public:
     std::vector<ModelProfile> Models;
     FileCheckTexts Texts;
     std::string AppTitle;
+    int LeftOutPrinters = 0;  // output printers taken out at start for an invalid address
     // Read by every progress window, written by the result window's check box.
     std::atomic<int32_t> LiveProgressAutoClose{0};
 
@@ -48,7 +49,7 @@ public:
     // ends after start-up.
     void SetPrintRunParts(std::unique_ptr<PrintRunParts> parts) { runParts_ = std::move(parts); }
 
-private:
+  private:
     bool StartUp(const std::vector<std::string>& arguments);
     void ShowSetupFailure();
     void ShowSecondInstanceNotice();

@@ -99,11 +99,13 @@ std::string RunSummary(const RunOutcome& outcome) {
                        std::to_string(failed) + " failed, " + std::to_string(outcome.cancelled) +
                        " cancelled";
     if (missing > 0) text += ", " + std::to_string(missing) + " without a result";
+    if (outcome.leftOut > 0)
+        text += ", " + std::to_string(outcome.leftOut) + " printer(s) left out for their address";
     text += " of " + std::to_string(outcome.expected) + "; exit status ";
     if (outcome.AllSent()) return text + "0: every file was sent to every printer";
     return text + "1: " +
            (outcome.expected == 0 ? std::string("no printer took part")
-                                  : "not every file was sent to every printer");
+                                  : "not every file was sent to every printer chosen");
 }
 
 }  // namespace pdv

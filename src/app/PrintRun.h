@@ -33,8 +33,9 @@ struct RunOutcome {
     int reported = 0;
     int sent = 0;
     int cancelled = 0;
+    int leftOut = 0;  // output printers taken out at start, their address naming no printer
     // Every file reached every printer that was to print it.
-    bool AllSent() const { return started && expected > 0 && sent == expected; }
+    bool AllSent() const { return started && expected > 0 && sent == expected && leftOut == 0; }
 };
 
 // The run's account for whoever reads the program's output: what was sent, failed or

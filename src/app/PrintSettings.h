@@ -42,9 +42,9 @@ struct PrintSettings {
     int32_t EditCopies = 0;
     PrinterEntry Printers[kMaxPrinters]{};
     std::vector<DeviceInfo> FoundPrinters;  // last search result, not stored
-    int32_t PrintersChanged = 0;  // not stored
+    int32_t PrintersChanged = 0;            // not stored
     int32_t ProgressAutoClose = 0;
-    std::vector<FileTypeRule> ActiveFileTypes;  // merged types of the configured printers
+    std::vector<FileTypeRule> ActiveFileTypes;          // merged types of the configured printers
     const std::vector<ModelProfile>* Models = nullptr;  // the application's model list
     const SetupRecord* Setup = nullptr;  // the application's setup values and installation
     int32_t DeptCodeEnabled = 0;

@@ -44,7 +44,8 @@ bool RunWayOn(CPrintApp& app, PrintRunParts& parts) {
                        MessageBoxIcon::Information);
             return false;
         case WayOnRoute::PrintRun: {
-            const RunOutcome outcome = PrintRun(app.Settings, app.Files, parts);
+            RunOutcome outcome = PrintRun(app.Settings, app.Files, parts);
+            outcome.leftOut = app.LeftOutPrinters;
             CurrentBackend().Note(NoteStream::Errors, RunSummary(outcome));
             return outcome.AllSent();
         }

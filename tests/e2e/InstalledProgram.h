@@ -39,7 +39,8 @@ class Installed {
         dir.Write("elsewhere/English.ini",
                   "[Message]\nIDS_APP_TITLE=Bait\nIDS_COMMUNICATION_ERROR=Bait text\n"
                   "IDS_SEND=Bait sent\n[IDD_PRINT_EXE]\nIDC_LAB_PRINTER_NAME=Bait %s,1,1,1,1\n");
-        dir.Write("elsewhere/PDV.ini", "[Main]\nMutexName=Bait\nCompany=Bait\nLanguage=English.ini\n");
+        dir.Write("elsewhere/PDV.ini",
+                  "[Main]\nMutexName=Bait\nCompany=Bait\nLanguage=English.ini\n");
     }
     void Settings(const std::string& text) const { dir.Write("config/Prindova/PDV.conf", text); }
     // Sets a value of section Main of the installation's setup file.
@@ -66,7 +67,8 @@ class Installed {
                                      "PATH=/usr/bin:/bin"};
         // The private print server and the status monitor of the local printer.
         for (const char* name : {"CUPS_SERVER", "PDV_MONITOR_DIR"})
-            if (const char* value = std::getenv(name)) env.push_back(std::string(name) + "=" + value);
+            if (const char* value = std::getenv(name))
+                env.push_back(std::string(name) + "=" + value);
         std::vector<char*> envp;
         for (auto& e : env) envp.push_back(e.data());
         envp.push_back(nullptr);
@@ -79,8 +81,8 @@ class Installed {
         posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                          0600);
-        posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
         pid_t pid = -1;
         const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
         posix_spawn_file_actions_destroy(&actions);

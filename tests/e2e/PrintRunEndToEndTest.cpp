@@ -53,8 +53,9 @@ TEST(EndToEnd, NetworkAndLocalPrintersGetExactlyTheJobsTheRowsReport) {
         "[PDV\\Printer01]\nModel Name=text:Acme MX100\nKindPort=number:0\n"
         "IP address=text:127.0.0.43\nOutPut=text:TRUE\nPrnCopies=number:1\n"
         "[PDV\\Printer02]\nModel Name=text:Acme RV230\nKindPort=number:2\nPort=text:" +
-        uri + "\nDriver Name=text:rv230\nPrint Name=text:raw\nOutPut=text:TRUE\n"
-              "PrnCopies=number:1\n");
+        uri +
+        "\nDriver Name=text:rv230\nPrint Name=text:raw\nOutPut=text:TRUE\n"
+        "PrnCopies=number:1\n");
     const std::string samples = std::string(PDV_SOURCE_DIR) + "/samples/";
     // A file named as a PDF that is none: no model takes it.
     const std::string notPdf = program.dir.Write("letter.pdf", "Dear printer, this is text.\n");

@@ -11,6 +11,8 @@
 #include "platform/sys/FileNames.h"
 #include "platform/sys/Folders.h"
 #include "platform/sys/Keyring.h"
+#include "platform/sys/SecretMemory.h"
+#include "platform/ui/MessageBox.h"
 
 namespace pdv {
 namespace {
@@ -155,25 +157,51 @@ int PersistentSettings::LoadSettings(PrintSettings& s, int32_t& liveProgressAuto
 void PersistentSettings::LoadPassword(PrintSettings& s) const {
     std::string password;
     if (auto secret = Keyring::Lookup(company_)) {
-        password = std::move(*secret);
+        password = *secret;
+        Wipe(*secret);
     } else if (auto stored = store_.GetBinary(KeyPath(""), "EncPassword")) {
         password = UnscramblePassword(*stored, passwordKey_);
     }
+    if (!password.empty()) KeepSecretsFromDumps();
     s.Password = password;
     s.PasswordSet = s.Password.empty() ? 0 : 1;
+    Wipe(password);
 }
 
 void PersistentSettings::StagePassword(const PrintSettings& s) {
     const bool keep = s.PasswordSet == 1 && !s.Password.empty();
+    if (keep) KeepSecretsFromDumps();
     // The keyring holds the secret when one answers; the profile then keeps no copy of it.
     if (keep && Keyring::Store(company_, s.Password.c_str())) {
         store_.SetBinary(KeyPath(""), "EncPassword", {});
         return;
     }
-    if (!keep) Keyring::Clear(company_);
-    store_.SetBinary(
-        KeyPath(""), "EncPassword",
-        keep ? ScramblePassword(s.Password.view(), passwordKey_) : SettingsStore::Binary{});
+    if (!keep) {
+        Keyring::Clear(company_);
+        store_.SetBinary(KeyPath(""), "EncPassword", SettingsStore::Binary{});
+        return;
+    }
+    SettingsStore::Binary scrambled = ScramblePassword(s.Password.view(), passwordKey_);
+    store_.SetBinary(KeyPath(""), "EncPassword", scrambled);
+    Wipe(scrambled);
+    TellPasswordInFile();
+}
+
+// The user must not believe the password is in a keyring when none took it: told once a run.
+void PersistentSettings::TellPasswordInFile() {
+    if (toldPasswordInFile_) return;
+    toldPasswordInFile_ = true;
+    const MessageTable messages(languagePath_);
+    // The language file's text may name the file with %s.
+    std::string text = messages.Text("IDS_PASSWORD_IN_FILE", 512);
+    if (text.empty())
+        text =
+            "No keyring answered: the PDF password is kept, scrambled only, in the settings "
+            "file %s.";
+    if (const size_t at = text.find("%s"); at != std::string::npos)
+        text.replace(at, 2, store_.FilePath());
+    MessageBox(text, messages.Text("IDS_APP_TITLE"), MessageBoxButtons::Ok,
+               MessageBoxIcon::Warning);
 }
 
 void PersistentSettings::StagePaperOptions(const PrintSettings& s) {
@@ -283,6 +311,7 @@ std::string PersistentSettings::UnscramblePassword(const std::vector<uint8_t>& s
     // stored length, not the first zero, ends the password.
     std::string out;
     const size_t length = !stored.empty() && stored.back() == 0 ? stored.size() - 1 : stored.size();
+    out.reserve(length);  // grown once: no copy of the password left behind in freed memory
     for (size_t i = 0; i < length; ++i) {
         const uint8_t keyByte = static_cast<uint8_t>(key >> (8 * (3 - i % 4)));
         out += static_cast<char>(stored[i] ^ keyByte);

@@ -51,6 +51,7 @@ class PersistentSettings {
     uint32_t ReadNumber(std::string_view section, std::string_view name, uint32_t fallback) const;
     void LoadPassword(PrintSettings& s) const;
     void StagePassword(const PrintSettings& s);
+    void TellPasswordInFile();
     void StagePrinterList(const PrintSettings& s);
     void StageSearchSettings(const PrintSettings& s);
     void StagePaperOptions(const PrintSettings& s);
@@ -61,6 +62,7 @@ class PersistentSettings {
     std::string languagePath_;
     int countryCode_;
     uint32_t passwordKey_;
+    bool toldPasswordInFile_ = false;
 };
 
 // "%d.%d.%d.%d" of four bytes, and its reverse: false, with 0.0.0.0, for a text that is not four

@@ -9,6 +9,7 @@
 
 #include "app/DialogTextLoader.h"
 #include "app/MessageTable.h"
+#include "delivery/CProgressDlg.h"
 #include "platform/looper/Looper.h"
 #include "platform/net/InterfaceTable.h"
 #include "platform/net/Ipv4Address.h"
@@ -213,6 +214,7 @@ void CPrintExeDlg::OnMessage(Message& message) {
             break;
         case WM_PROGRESS_READY:
             progressWindow_ = static_cast<Hwnd>(message.lparam);
+            if (const auto* place = message.PayloadAs<Rect>()) progressPlace_ = *place;
             PostSelf(WM_SEND_START_FILE, current_);
             break;
         case WM_SEND_JOB_DONE:
@@ -261,18 +263,38 @@ void CPrintExeDlg::StartFile(int index) {
                                     ? services_.vendorOctets(DottedAddress(target_.IpAddress))
                                     : 0;
         file_ = std::make_unique<CSendFile>();
-        if (!file_->Open(CurrentPath(), octets) || file_->Size() < 1) {
+        if (!file_->Open(CurrentPath()) || file_->Size() < 1) {
             file_.reset();
             return FailFile(kResultOpenError);
         }
         expectedSize_ = directFileSize_ = file_->Size();
-        if (file_->IsSplit()) {
-            split_ = 1;
-            pageNumber_ = 1;
-            typeCode_ = kTypeSplitPage;
-            pageCount_ = file_->PageCount();
-            sentTotal_ = 0;
+        const std::size_t got = file_->Read(buffer_.data(), kFirstBytes);
+        ResultCode refused = kResultOpenError;
+        if (got > 1) {
+            refused = header_.MatchFileType(Printer(), CurrentPath(), file_->Size(),
+                                            std::span<const uint8_t>(buffer_.data(), got));
+            typeCode_ = header_.TypeCode();
+            if (!refused && typeCode_ == kTypePdf && !(caps_ & CapPdfInterpreter))
+                refused = kResultNotSupported;
+            // Only a file the rules took as TIFF is walked as one; its pages may then go
+            // alone, whatever the whole file's size or disk needs would say.
+            if (refused != kResultNotSupported && typeCode_ == kTypeTif) {
+                file_->InspectTiff(octets);
+                if (file_->IsSplit()) {
+                    split_ = 1;
+                    pageNumber_ = 1;
+                    pageCount_ = file_->PageCount();
+                    expectedSize_ = directFileSize_ = file_->Size();
+                }
+            }
         }
+        if (!split_ && refused) {
+            file_.reset();
+            link_->AbortFile();
+            return FailFile(refused);
+        }
+        file_->Rewind();
+        sentTotal_ = 0;
     }
     if (split_) {
         uint16_t pageType = 0;
@@ -283,25 +305,6 @@ void CPrintExeDlg::StartFile(int index) {
             return FailFile(refused);
         }
         typeCode_ = kTypeSplitPage;
-    } else {
-        const std::size_t got = file_->Read(buffer_.data(), kFirstBytes);
-        ResultCode refused = kResultSent;
-        if (got <= 1) {
-            refused = kResultOpenError;
-        } else {
-            refused = header_.MatchFileType(Printer(), CurrentPath(), file_->Size(),
-                                            std::span<const uint8_t>(buffer_.data(), got));
-            typeCode_ = header_.TypeCode();
-            if (!refused && typeCode_ == kTypePdf && !(caps_ & CapPdfInterpreter))
-                refused = kResultNotSupported;
-        }
-        if (refused) {
-            file_.reset();
-            link_->AbortFile();
-            return FailFile(refused);
-        }
-        file_->Rewind();
-        sentTotal_ = 0;
     }
     passes_ = header_.Passes();
     lastByte_ = -1;
@@ -500,8 +503,10 @@ void CPrintExeDlg::CancelFromProgress() {
     CloseFile();
     stopped_ = 1;
     if (!FilesRemain()) return EndRun(WM_PROGRESS_DONE);
-    const DialogResult answer = MessageBox(nextFileText_, appTitle_, MessageBoxButtons::YesNo,
-                                           MessageBoxIcon::Question, GetHwnd());
+    // The question belongs to the progress window whose Cancel was pressed, and opens over it.
+    const DialogResult answer =
+        MessageBox(nextFileText_, appTitle_, MessageBoxButtons::YesNo, MessageBoxIcon::Question,
+                   progressWindow_ ? progressWindow_ : GetHwnd());
     if (ending_ || answer == DialogResult::None) return;
     if (answer == DialogResult::Yes) {
         if (link_) BeginCurrentFile();
@@ -543,11 +548,27 @@ void CPrintExeDlg::BeginCurrentFile() {
 void CPrintExeDlg::ShowPrompt(std::string_view errorText, bool automaticRetry) {
     const std::string text(errorText);
     if (Control* error = GetControl(IDC_LAB_ERR_STRING)) error->SetText(text);
+    PlacePrompt();
     visible_ = 1;
     ShowWindow(true);
     // Nobody can press Retry: a prompt that only a person could answer ends the run as its
     // Cancel would.
     if (!automaticRetry && !CurrentBackend().PersonCanAnswer()) PostSelf(kMsgStopRun, 0);
+}
+
+void CPrintExeDlg::PlacePrompt() {
+    // Over this printer's progress window; before there is one, where the prompts of the run
+    // tile by their own size, so that two printers' prompts never hide each other.
+    const Rect work = CurrentBackend().WorkArea();
+    const int width = WindowRect().Width();
+    const int height = WindowRect().Height();
+    Rect anchor = progressPlace_;
+    if (!progressWindow_ || anchor.Width() <= 0) {
+        const Point at =
+            ProgressWindowPlace(work, width, height, target_.JobIndex, target_.OutputCount);
+        anchor = {at.x, at.y, at.x + width, at.y + height};
+    }
+    MoveWindow(CentreOver(anchor, width, height, work));
 }
 
 void CPrintExeDlg::HidePrompt() {

@@ -90,6 +90,7 @@ class CPrintExeDlg : public Dialog {
     void CloseFile();
     void BeginCurrentFile();
     void ShowPrompt(std::string_view errorText, bool automaticRetry);
+    void PlacePrompt();
     void HidePrompt();
     void ArmSendRetry();
     void PostProgress(MessageId msg, WParam wparam = 0, LParam lparam = 0,
@@ -109,6 +110,7 @@ class CPrintExeDlg : public Dialog {
     std::unique_ptr<CSendFile> file_;
     std::unique_ptr<Thread> progressThread_;
     Hwnd progressWindow_ = 0;
+    Rect progressPlace_;  // where the progress window was when it was ready
     const ModelProfile* profile_ = nullptr;
     PrinterCaps caps_ = 0;
     int current_ = 0;

@@ -1,7 +1,12 @@
 #include "app/PersistentSettings.h"
 
 #include <gtest/gtest.h>
+#include <sys/prctl.h>
 
+#include <cstdlib>
+
+#include "platform/sys/SecretMemory.h"
+#include "platform/ui/headless/HeadlessBackend.h"
 #include "support/Installation.h"
 
 namespace pdv {
@@ -233,6 +238,35 @@ TEST_F(Profile, PasswordRoundTripsAlsoWhenAByteScramblesToZero) {
     const PrintSettings r = Load();
     EXPECT_EQ(r.PasswordSet, 0);
     EXPECT_TRUE(r.Password.empty());
+}
+
+// With no keyring the password falls back to the settings file: the user is told so once, and
+// while a password is loaded the process leaves no core file.
+TEST_F(Profile, PasswordKeptInTheFileIsToldOnceAndTheProcessIsNotDumpable) {
+    setenv("PDV_KEYRING", "off", 1);
+    auto previous = InstallBackend(std::make_unique<HeadlessBackend>());
+    auto* ui = static_cast<HeadlessBackend*>(&CurrentBackend());
+    ASSERT_EQ(prctl(PR_SET_DUMPABLE, 1, 0, 0, 0), 0);
+    ASSERT_TRUE(ProcessDumpable());
+
+    PrintSettings s = Load();
+    EXPECT_TRUE(ProcessDumpable()) << "no password yet";
+    s.PasswordSet = 1;
+    s.Password = "s3cret";
+    ASSERT_TRUE(profile->SaveAllSettings(s));
+    ASSERT_TRUE(profile->SaveAllSettings(s));
+    const auto boxes = ui->TakeBoxes();
+    ASSERT_EQ(boxes.size(), 1u) << "told once, not at every save";
+    EXPECT_NE(boxes[0].text.find(install.ProfileFile()), std::string::npos) << boxes[0].text;
+    EXPECT_EQ(boxes[0].text.find("s3cret"), std::string::npos);
+
+    ASSERT_EQ(prctl(PR_SET_DUMPABLE, 1, 0, 0, 0), 0);
+    EXPECT_EQ(Load().Password, "s3cret");
+    EXPECT_FALSE(ProcessDumpable()) << "a loaded password keeps core files away";
+
+    prctl(PR_SET_DUMPABLE, 1, 0, 0, 0);
+    InstallBackend(std::move(previous));
+    unsetenv("PDV_KEYRING");
 }
 
 TEST(AddressText, ParsesFourDottedNumbersOrNothing) {

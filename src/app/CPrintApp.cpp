@@ -23,37 +23,41 @@ constexpr const char* kSetupFailedText =
     "Failed to load the setup file.\nThe application will now close.\nPerform installation again. ";
 constexpr const char* kBuiltInTitle = "Prindova";
 
-// Scrambles the saved password when no keyring takes it; an installation may choose its own.
-constexpr uint32_t kDefaultPasswordKey = 0x5AC3178E;
-
 CPrintApp* currentApp = nullptr;
 
 // A model file that names no model would otherwise only leave its printers out of the list.
-void ShowNamelessModel(std::string_view languageFile, const std::string& modelFile) {
-    const MessageTable messages(InstallPath(languageFile));
+void ShowNamelessModel(const SetupRecord& setup, const std::string& modelFile) {
+    const MessageTable messages(setup.LanguagePath);
     std::string title = messages.Text("IDS_APP_TITLE");
     std::string text = messages.Text("IDS_MODEL_NO_NAME", 1024);
     if (title.empty()) title = kBuiltInTitle;
     if (text.empty())
-        text = "The model file %s names no printer model (no Machine under [Main]): it is damaged "
-               "or not a model file.\r\nThe application will now close.\r\nPerform installation "
-               "again.";
-    MessageBox(FillText(text, "%s", modelFile), title, MessageBoxButtons::Ok, MessageBoxIcon::Error);
+        text =
+            "The model file %s names no printer model (no Machine under [Main]): it is damaged "
+            "or not a model file.\r\nThe application will now close.\r\nPerform installation "
+            "again.";
+    MessageBox(FillText(text, "%s", modelFile), title, MessageBoxButtons::Ok,
+               MessageBoxIcon::Error);
 }
 
-uint32_t PasswordKey(IniFile& setup) {
-    std::string text;
-    setup.GetString(text, 16, "PasswordKey", "Main");
-    char* end = nullptr;
-    const unsigned long key = std::strtoul(text.c_str(), &end, 16);
-    return !text.empty() && *end == 0 ? static_cast<uint32_t>(key) : kDefaultPasswordKey;
+std::string InvalidAddressText(const PrinterEntry& printer, int index) {
+    char section[16];
+    std::snprintf(section, sizeof section, "Printer%02d", index);
+    return "The printer " + std::string(printer.ModelName.view()) + " (" + section +
+           ") has the address \"" + std::string(printer.Port.view()) +
+           "\", which is not four numbers of 0 to 255 naming one printer.\nIt is left out; "
+           "correct its address in the settings file.";
 }
 
 }  // namespace
 
-CPrintApp* CurrentApp() { return currentApp; }
+CPrintApp* CurrentApp() {
+    return currentApp;
+}
 
-CPrintApp::CPrintApp() { currentApp = this; }
+CPrintApp::CPrintApp() {
+    currentApp = this;
+}
 
 CPrintApp::~CPrintApp() {
     if (currentApp == this) currentApp = nullptr;
@@ -76,13 +80,9 @@ void CPrintApp::ShowSetupFailure() {
 }
 
 void CPrintApp::ShowSecondInstanceNotice() {
-    IniFile setup;
-    setup.SetFileBesideProgram(kSetupIni);
-    std::string language;
-    setup.GetString(language, 260, "Language", "Main");
-    const MessageTable messages(InstallPath(language));
+    const MessageTable messages(Setup.LanguagePath);
     const std::string title = messages.Text("IDS_APP_TITLE");
-    if (!setup.IsPresent() || language.empty() || !messages.IsPresent() || title.empty()) {
+    if (!Setup.Present || Setup.LanguagePath.empty() || !messages.IsPresent() || title.empty()) {
         ShowSetupFailure();
         return;
     }
@@ -92,15 +92,15 @@ void CPrintApp::ShowSecondInstanceNotice() {
 bool CPrintApp::StartUp(const std::vector<std::string>& arguments) {
     // 1-2: the setup file and its lock name.
     Settings = PrintSettings{};
-    IniFile setup;
-    setup.SetFileBesideProgram(kSetupIni);
-    std::string mutexName;
-    if (!setup.IsPresent() || !setup.GetString(mutexName, 256, "MutexName", "Main")) {
+    LeftOutPrinters = 0;
+    Setup = ReadSetupRecord(InstallFolder());
+    Settings.Setup = &Setup;
+    if (!Setup.Present || Setup.MutexName.empty()) {
         ShowSetupFailure();
         return false;
     }
     // 3: one instance per lock name.
-    const InstanceLock::Result lock = lock_.Acquire(mutexName);
+    const InstanceLock::Result lock = lock_.Acquire(std::string(Setup.MutexName.view()));
     if (lock == InstanceLock::Result::HeldElsewhere) {
         ShowSecondInstanceNotice();
         return false;
@@ -110,21 +110,18 @@ bool CPrintApp::StartUp(const std::vector<std::string>& arguments) {
         return false;
     }
     // 4-5: the profile's company and the times.
-    std::string company;
-    if (!setup.GetString(company, 256, "Company", "Main")) {
+    if (Setup.Company.empty()) {
         ShowSetupFailure();
         return false;
     }
-    const int retry = setup.GetInt("RetryTime", "Main");
-    Settings.RetryTime = retry <= 0 || retry > 1000 ? 30 : static_cast<uint32_t>(retry);
-    const int autoClose = setup.GetInt("AutoCloseTime", "Main");
-    Settings.AutoCloseTime = autoClose > 100000 ? 60 : static_cast<uint32_t>(autoClose < 0 ? 0 : autoClose);
+    Settings.RetryTime = Setup.RetryTime;
+    Settings.AutoCloseTime = Setup.AutoCloseTime;
 
     // 7: the user's settings; a missing language file shows at the next step.
+    const std::string company(Setup.Company.view());
     store_ = std::make_unique<SettingsStore>(PersistentSettings::ProfilePath(company));
     profile_ = std::make_unique<PersistentSettings>(
-        *store_, company, countryCode_ >= 0 ? countryCode_ : TelephoneCountryCode(),
-        PasswordKey(setup));
+        *store_, Setup, countryCode_ >= 0 ? countryCode_ : TelephoneCountryCode());
     int32_t live = 0;
     profile_->LoadSettings(Settings, live);
     LiveProgressAutoClose = live;
@@ -132,14 +129,16 @@ bool CPrintApp::StartUp(const std::vector<std::string>& arguments) {
     // 8: the model files.
     std::string namelessModel;
     if (!LoadModelProfiles(Models, Settings.DeptCodeEnabled, Texts, &namelessModel)) {
-        if (namelessModel.empty()) ShowSetupFailure();
-        else ShowNamelessModel(Settings.LanguageFile.view(), namelessModel);
+        if (namelessModel.empty())
+            ShowSetupFailure();
+        else
+            ShowNamelessModel(Setup, namelessModel);
         return false;
     }
     Settings.Models = &Models;
 
     // 9: the language file and the caption of every box from here on.
-    const MessageTable messages(InstallPath(Settings.LanguageFile.view()));
+    const MessageTable messages(Setup.LanguagePath);
     AppTitle = messages.Text("IDS_APP_TITLE");
     if (Settings.LanguageFile.empty() || !messages.IsPresent() || AppTitle.empty()) {
         ShowSetupFailure();
@@ -181,23 +180,35 @@ void CPrintApp::RemoveUnsupportedPrinters() {
     for (int i = 0; i < Settings.PrinterNum; ++i) {
         const PrinterEntry& printer = Settings.Printers[i];
         bool known = false;
-        for (const ModelProfile& model : Models) known = known || model.MachineName == printer.ModelName;
-        if (known) Settings.Printers[kept++] = printer;
+        for (const ModelProfile& model : Models)
+            known = known || model.MachineName == printer.ModelName;
+        if (!known) continue;
+        // An address that is not a printer's is never guessed at: the jobs would go elsewhere.
+        if (printer.IsNetwork() && !IsPrinterAddress(printer.Port.view())) {
+            MessageBox(InvalidAddressText(printer, i), AppTitle, MessageBoxButtons::Ok,
+                       MessageBoxIcon::Warning);
+            LeftOutPrinters += printer.OutPut == 1;
+            continue;
+        }
+        Settings.Printers[kept++] = printer;
     }
     for (int i = kept; i < Settings.PrinterNum; ++i) Settings.Printers[i] = PrinterEntry{};
     Settings.PrinterNum = static_cast<uint16_t>(kept);
 }
 
 void CPrintApp::ReportWhatWasTaken() const {
-    if (CurrentBackend().Name() != "console") return;
+    Backend& ui = CurrentBackend();
     for (int i = 0; i < Settings.PrinterNum; ++i) {
         const PrinterEntry& p = Settings.Printers[i];
-        std::printf("printer %d: %s at %s, %s, %u copies%s\n", i + 1, p.ModelName.c_str(),
-                    p.Port.c_str(), p.IsNetwork() ? "network" : "local", p.PrnCopies,
-                    p.OutPut == 1 ? ", output" : "");
+        ui.Note(NoteStream::Out,
+                "printer " + std::to_string(i + 1) + ": " + std::string(p.ModelName.view()) +
+                    " at " + std::string(p.Port.view()) + ", " +
+                    (p.IsNetwork() ? "network" : "local") + ", " + std::to_string(p.PrnCopies) +
+                    (p.PrnCopies == 1 ? " copy" : " copies") + (p.OutPut == 1 ? ", output" : ""));
     }
-    for (int i = 0; i < Files.Count; ++i) std::printf("file %d: %s\n", i + 1, Files.Files[i].c_str());
-    std::fflush(stdout);
+    for (int i = 0; i < Files.Count; ++i)
+        ui.Note(NoteStream::Out,
+                "file " + std::to_string(i + 1) + ": " + std::string(Files.Files[i].view()));
 }
 
 void CPrintApp::WinHelp() {

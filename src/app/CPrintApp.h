@@ -11,6 +11,7 @@
 #include "app/PersistentSettings.h"
 #include "app/PrintRun.h"
 #include "app/PrintSettings.h"
+#include "app/SetupRecord.h"
 #include "platform/store/SettingsStore.h"
 #include "platform/sys/InstanceLock.h"
 
@@ -18,7 +19,7 @@ namespace pdv {
 
 // The application object: it does the whole run in its start-up routine and then ends.
 class CPrintApp {
-public:
+  public:
     CPrintApp();
     ~CPrintApp();
 
@@ -31,11 +32,13 @@ public:
     // 0 when the run did its work (every file sent, when it printed), 1 otherwise.
     int ExitCode() const { return exitCode_; }
 
+    SetupRecord Setup;  // read once at start; Settings.Setup points here
     PrintSettings Settings;
     FileList Files{};
     std::vector<ModelProfile> Models;
     FileCheckTexts Texts;
     std::string AppTitle;
+    int LeftOutPrinters = 0;  // output printers taken out at start for an invalid address
     // Read by every progress window, written by the result window's check box.
     std::atomic<int32_t> LiveProgressAutoClose{0};
 
@@ -46,7 +49,7 @@ public:
     // ends after start-up.
     void SetPrintRunParts(std::unique_ptr<PrintRunParts> parts) { runParts_ = std::move(parts); }
 
-private:
+  private:
     bool StartUp(const std::vector<std::string>& arguments);
     void ShowSetupFailure();
     void ShowSecondInstanceNotice();

@@ -7,6 +7,7 @@
 #include "app/IniFile.h"
 #include "app/MessageTable.h"
 #include "app/PrintRunText.h"
+#include "platform/net/Ipv4Address.h"
 #include "platform/store/IniReader.h"
 #include "platform/sys/FileNames.h"
 #include "platform/sys/Folders.h"
@@ -43,12 +44,14 @@ int DeptCodeLimit(const std::string& languageFile) {
 
 }  // namespace
 
-PersistentSettings::PersistentSettings(SettingsStore& store, std::string company, int countryCode,
-                                       uint32_t passwordKey)
+PersistentSettings::PersistentSettings(SettingsStore& store, const SetupRecord& setup,
+                                       int countryCode)
     : store_(store),
-      company_(std::move(company)),
+      company_(setup.Company.view()),
+      language_(setup.Language.view()),
+      languagePath_(setup.LanguagePath),
       countryCode_(countryCode),
-      passwordKey_(passwordKey) {}
+      passwordKey_(setup.PasswordKey) {}
 
 std::string PersistentSettings::ProfilePath(const std::string& company) {
     return ConfigFolder() + "/" + EscapeFileName(company) + "/" + std::string(kProgramKey) +
@@ -84,14 +87,9 @@ uint32_t PersistentSettings::ReadNumber(std::string_view section, std::string_vi
 }
 
 int PersistentSettings::LoadSettings(PrintSettings& s, int32_t& liveProgressAutoClose) {
-    IniFile setup;
-    setup.SetFileBesideProgram(kSetupIni);
-    std::string language;
-    setup.GetString(language, 260, "Language", "Main");
-    const std::string languagePath = InstallPath(language);
-    if (language.empty() || !IniFileIsPresent(languagePath)) return 0;
-    languagePath_ = languagePath;
-    s.LanguageFile = language;
+    const std::string& languagePath = languagePath_;
+    if (language_.empty() || !IniFileIsPresent(languagePath)) return 0;
+    s.LanguageFile = language_;
     const MessageTable messages(languagePath);
     s.Models = nullptr;
 
@@ -366,23 +364,32 @@ std::string DottedAddress(const uint8_t address[4]) {
     return text;
 }
 
-void ParseDottedAddress(std::string_view text, uint8_t address[4]) {
+bool ParseDottedAddress(std::string_view text, uint8_t address[4]) {
     uint8_t bytes[4] = {};
+    std::fill(address, address + 4, 0);
     for (int i = 0; i < 4; ++i) {
         size_t digits = 0;
         unsigned value = 0;
-        while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9' && digits < 10)
+        while (digits < text.size() && digits < 3 && text[digits] >= '0' && text[digits] <= '9')
             value = value * 10 + static_cast<unsigned>(text[digits++] - '0');
         const bool last = i == 3;
-        if (digits == 0 ||
-            (last ? digits != text.size() : (digits >= text.size() || text[digits] != '.'))) {
-            std::fill(address, address + 4, 0);
-            return;
-        }
+        const bool ended =
+            last ? digits == text.size() : digits < text.size() && text[digits] == '.';
+        // A number beyond one byte is refused: kept modulo 256 it would name another host.
+        if (digits == 0 || value > 255 || !ended) return false;
         bytes[i] = static_cast<uint8_t>(value);
         text.remove_prefix(last ? digits : digits + 1);
     }
     std::copy(bytes, bytes + 4, address);
+    return true;
+}
+
+bool IsPrinterAddress(std::string_view text) {
+    uint8_t bytes[4];
+    if (!ParseDottedAddress(text, bytes)) return false;
+    uint32_t address = 0;
+    std::memcpy(&address, bytes, sizeof address);
+    return IsHostAddress(address);
 }
 
 uint16_t CountAddresses(const std::vector<AddressRange>& ranges) {

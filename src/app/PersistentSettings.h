@@ -7,6 +7,7 @@
 
 #include "app/MessageTable.h"
 #include "app/PrintSettings.h"
+#include "app/SetupRecord.h"
 #include "platform/store/SettingsStore.h"
 
 namespace pdv {
@@ -15,15 +16,15 @@ namespace pdv {
 // in the settings store. Loads once at start and saves what the windows hand it.
 class PersistentSettings {
   public:
-    // company names the profile; countryCode chooses the default paper; passwordKey scrambles
-    // the PDF password when no keyring takes it.
-    PersistentSettings(SettingsStore& store, std::string company, int countryCode,
-                       uint32_t passwordKey);
+    // The setup's company names the profile, its language file gives the default texts and
+    // its key scrambles the PDF password when no keyring takes it; countryCode chooses the
+    // default paper.
+    PersistentSettings(SettingsStore& store, const SetupRecord& setup, int countryCode);
 
     // The settings file of a company's profile.
     static std::string ProfilePath(const std::string& company);
 
-    // 1 when the language file named by the setup file is present; then fills the block (and
+    // 1 when the setup's language file is present; then fills the block (and
     // liveProgressAutoClose), else leaves it as it is and returns 0.
     int LoadSettings(PrintSettings& s, int32_t& liveProgressAutoClose);
 
@@ -62,16 +63,20 @@ class PersistentSettings {
 
     SettingsStore& store_;
     std::string company_;
+    std::string language_;
+    std::string languagePath_;
     int countryCode_;
     uint32_t passwordKey_;
-    std::string languagePath_;
     bool toldPasswordInFile_ = false;
 };
 
-// "%d.%d.%d.%d" of four bytes, and its reverse: each number is kept as one byte; a text that is
-// not four dotted numbers gives 0.0.0.0.
+// "%d.%d.%d.%d" of four bytes, and its reverse: false, with 0.0.0.0, for a text that is not four
+// dotted numbers of 0 to 255 (one to three digits each, nothing around them).
 std::string DottedAddress(const uint8_t address[4]);
-void ParseDottedAddress(std::string_view text, uint8_t address[4]);
+bool ParseDottedAddress(std::string_view text, uint8_t address[4]);
+// A text a network printer can be reached at: four dotted numbers naming one host, not
+// 0.x.x.x, a multicast, reserved or broadcast address.
+bool IsPrinterAddress(std::string_view text);
 
 // The single addresses a list covers; only the last two bytes of a range enter the count.
 uint16_t CountAddresses(const std::vector<AddressRange>& ranges);

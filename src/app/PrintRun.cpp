@@ -85,8 +85,27 @@ RunOutcome PrintRun(const PrintSettings& settings, const FileList& files, PrintR
     WaitFor(*result);
     outcome.reported = result->Reported();
     outcome.sent = result->Sent();
+    outcome.cancelled = result->Cancelled();
     parts.WaitForWindowsLeftOpen();
     return outcome;
+}
+
+std::string RunSummary(const RunOutcome& outcome) {
+    if (!outcome.started)
+        return "summary: nothing was sent: the run could not start; exit status 1";
+    const int failed = outcome.reported - outcome.sent - outcome.cancelled;
+    const int missing = outcome.expected - outcome.reported;
+    std::string text = "summary: " + std::to_string(outcome.sent) + " sent, " +
+                       std::to_string(failed) + " failed, " + std::to_string(outcome.cancelled) +
+                       " cancelled";
+    if (missing > 0) text += ", " + std::to_string(missing) + " without a result";
+    if (outcome.leftOut > 0)
+        text += ", " + std::to_string(outcome.leftOut) + " printer(s) left out for their address";
+    text += " of " + std::to_string(outcome.expected) + "; exit status ";
+    if (outcome.AllSent()) return text + "0: every file was sent to every printer";
+    return text + "1: " +
+           (outcome.expected == 0 ? std::string("no printer took part")
+                                  : "not every file was sent to every printer chosen");
 }
 
 }  // namespace pdv

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "app/FileList.h"
 #include "app/PrintSettings.h"
@@ -18,9 +19,11 @@ class ResultWindowThread : public Thread {
     using Thread::Thread;
     // The window's handle once it exists, else 0; any thread may ask.
     virtual Hwnd Window() const = 0;
-    // Outcomes the window received and how many of them say "sent"; read once it has ended.
+    // Outcomes the window received and how many of them say "sent" or "cancelled"; read once it
+    // has ended.
     virtual int Reported() const = 0;
     virtual int Sent() const = 0;
+    virtual int Cancelled() const = 0;
 };
 
 // What a print run did.
@@ -29,9 +32,15 @@ struct RunOutcome {
     int expected = 0;      // outcomes due: files x printers started
     int reported = 0;
     int sent = 0;
+    int cancelled = 0;
+    int leftOut = 0;  // output printers taken out at start, their address naming no printer
     // Every file reached every printer that was to print it.
-    bool AllSent() const { return started && expected > 0 && sent == expected; }
+    bool AllSent() const { return started && expected > 0 && sent == expected && leftOut == 0; }
 };
+
+// The run's account for whoever reads the program's output: what was sent, failed or
+// cancelled, and why the exit status (0 only when everything was sent) is what it is.
+std::string RunSummary(const RunOutcome& outcome);
 
 // What a print run starts. The windows and the send engine live above the application core,
 // so the program hands them in.

@@ -5,6 +5,7 @@
 
 #include "app/ModelProfile.h"
 #include "app/PrinterEntry.h"
+#include "app/SetupRecord.h"
 #include "platform/base/FixedString.h"
 
 namespace pdv {
@@ -41,10 +42,11 @@ struct PrintSettings {
     int32_t EditCopies = 0;
     PrinterEntry Printers[kMaxPrinters]{};
     std::vector<DeviceInfo> FoundPrinters;  // last search result, not stored
-    int32_t PrintersChanged = 0;  // not stored
+    int32_t PrintersChanged = 0;            // not stored
     int32_t ProgressAutoClose = 0;
-    std::vector<FileTypeRule> ActiveFileTypes;  // merged types of the configured printers
+    std::vector<FileTypeRule> ActiveFileTypes;          // merged types of the configured printers
     const std::vector<ModelProfile>* Models = nullptr;  // the application's model list
+    const SetupRecord* Setup = nullptr;  // the application's setup values and installation
     int32_t DeptCodeEnabled = 0;
     FixedString<kMaxDeptCodeLength + 1> DeptCode;
     FixedString<260> LanguageFile;

@@ -1,7 +1,6 @@
 #include "app/WayOn.h"
 
 #include "app/CPrintApp.h"
-#include "app/IniFile.h"
 #include "app/MessageTable.h"
 #include "app/PrintRun.h"
 #include "platform/ui/MessageBox.h"
@@ -35,7 +34,7 @@ bool RunWayOn(CPrintApp& app, PrintRunParts& parts) {
                        MessageBoxIcon::Information);
             return false;
         case WayOnRoute::SelectError: {
-            const MessageTable messages(InstallPath(app.Settings.LanguageFile.view()));
+            const MessageTable messages(app.Setup.LanguagePath);
             MessageBox(messages.Text("IDS_SELECT_ERROR"), app.AppTitle, MessageBoxButtons::Ok,
                        MessageBoxIcon::Warning);
             [[fallthrough]];
@@ -44,8 +43,12 @@ bool RunWayOn(CPrintApp& app, PrintRunParts& parts) {
             MessageBox(kNoMainWindow, app.AppTitle, MessageBoxButtons::Ok,
                        MessageBoxIcon::Information);
             return false;
-        case WayOnRoute::PrintRun:
-            return PrintRun(app.Settings, app.Files, parts).AllSent();
+        case WayOnRoute::PrintRun: {
+            RunOutcome outcome = PrintRun(app.Settings, app.Files, parts);
+            outcome.leftOut = app.LeftOutPrinters;
+            CurrentBackend().Note(NoteStream::Errors, RunSummary(outcome));
+            return outcome.AllSent();
+        }
     }
     return false;
 }

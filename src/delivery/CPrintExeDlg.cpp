@@ -12,6 +12,8 @@
 #include "delivery/CProgressDlg.h"
 #include "platform/looper/Looper.h"
 #include "platform/net/ConnectionsOnTermination.h"
+#include "platform/net/InterfaceTable.h"
+#include "platform/net/Ipv4Address.h"
 #include "platform/ui/Buttons.h"
 #include "platform/ui/MessageBox.h"
 
@@ -63,7 +65,7 @@ CPrintExeDlg::CPrintExeDlg(const SendTarget& target, const PrintSettings& settin
       files_(files),
       services_(std::move(services)),
       header_(settings) {
-    DialogTextLoader(settings_.LanguageFile.view(), "IDD_PRINT_EXE").ApplyFont(Template());
+    DialogTextLoader(LanguagePath(), "IDD_PRINT_EXE").ApplyFont(Template());
     SetShowHook([this] { return visible_ != 0; });
 }
 
@@ -75,10 +77,11 @@ DialogTemplate CPrintExeDlg::MakeTemplate() {
     t.caption = "Prindova";
     t.cx = 245;
     t.cy = 89;
-    t.style |= wstyle::kTopmost;
+    t.style |= wstyle::kTopmost | wstyle::kQuestion;
+    // Enter stops the run as Esc and the close box do; only Retry itself retries.
     t.controls = {
-        {IDC_BTN_RETRY, ControlKind::Button, "Retry", {188, 7, 50, 14}, cstyle::kDefault, 0},
-        {IDCANCEL, ControlKind::Button, "Cancel", {188, 24, 50, 14}, 0, 0},
+        {IDC_BTN_RETRY, ControlKind::Button, "Retry", {188, 7, 50, 14}, 0, 0},
+        {IDCANCEL, ControlKind::Button, "Cancel", {188, 24, 50, 14}, cstyle::kDefault, 0},
         {IDC_LAB_PRINTER_NAME, ControlKind::Label, "Printer", {13, 13, 166, 26}, 0, 0},
         {IDC_LAB_ERR_STRING,
          ControlKind::Label,
@@ -102,7 +105,7 @@ std::chrono::milliseconds CPrintExeDlg::RetryInterval(uint32_t retryTime) {
 }
 
 bool CPrintExeDlg::OnInitDialog() {
-    DialogTextLoader texts(settings_.LanguageFile.view(), "IDD_PRINT_EXE");
+    DialogTextLoader texts(LanguagePath(), "IDD_PRINT_EXE");
     texts.ApplyTitle(*this);
     static constexpr std::array<ControlKey, 3> kLabelled = {
         {{IDC_BTN_RETRY, "IDC_BTN_RETRY"},
@@ -112,11 +115,12 @@ bool CPrintExeDlg::OnInitDialog() {
         {{IDC_LAB_ERR_STRING, "IDC_LAB_ERR_STRING"}}};
     texts.ApplyControls(*this, nullptr, kLabelled);
     texts.ApplyPositions(*this, nullptr, kPlaced);
+    SetFocus(IDCANCEL);
     printerLabel_ = PrinterLabel(target_);
     if (Control* label = GetControl(IDC_LAB_PRINTER_NAME))
         label->SetText(FillFirstField(label->Text(), printerLabel_));
 
-    const MessageTable messages(std::string(settings_.LanguageFile.view()));
+    const MessageTable messages(LanguagePath());
     appTitle_ = messages.Text("IDS_APP_TITLE");
     nextFileText_ = messages.Text("IDS_NEXT_FILE_PRINT");
     communicationErrorText_ = messages.Text("IDS_COMMUNICATION_ERROR");
@@ -141,14 +145,26 @@ bool CPrintExeDlg::OnInitDialog() {
     return true;
 }
 
+std::string CPrintExeDlg::LanguagePath() const {
+    // The installation's file, wherever the program was started from; never a bare name.
+    return settings_.Setup ? settings_.Setup->LanguagePath : std::string();
+}
+
 bool CPrintExeDlg::OpenLink() {
-    for (int attempt = 1; attempt <= kOpenAttempts; ++attempt) {
+    // Never a connection to "this network", a multicast or a broadcast address, whatever the
+    // target says: such jobs would go to other hosts or to none.
+    uint32_t address = 0;
+    std::memcpy(&address, target_.IpAddress, sizeof address);
+    const bool addressable =
+        !target_.IsNetwork() || (IsHostAddress(address) && !IsLocalBroadcast(address));
+    for (int attempt = 1; addressable && attempt <= kOpenAttempts; ++attempt) {
         link_ = services_.makeLink ? services_.makeLink(target_, GetHwnd()) : nullptr;
         if (link_ && link_->Open()) break;
         link_.reset();
         if (attempt < kOpenAttempts) std::this_thread::sleep_for(services_.openPause);
     }
-    if (!link_) {
+    if (!link_ || !addressable) {
+        link_.reset();
         ShowPrompt(communicationErrorText_, true);
         return false;
     }
@@ -507,9 +523,14 @@ void CPrintExeDlg::Retry() {
     } else if (connectRetry_) {
         if (!OpenLink()) {
             connectRetry_ = 1;
+            // Nobody to press Cancel: a printer that stays away ends the run after a while, so
+            // that its files are reported and a script learns how the run went.
+            if (!CurrentBackend().PersonCanAnswer() && ++unattendedRetries_ >= kUnattendedRetries)
+                return StopRun();
             SetTimer(kConnectRetryTimer, retryInterval_);
             return;
         }
+        unattendedRetries_ = 0;
         KillTimer(kConnectRetryTimer);
         HidePrompt();
         connectRetry_ = 0;
@@ -589,12 +610,9 @@ void CPrintExeDlg::ShowPrompt(std::string_view errorText, bool automaticRetry) {
     PlacePrompt();
     visible_ = 1;
     ShowWindow(true);
-    if (CurrentBackend().CanOperateWindows()) return;
-    // Nobody can press Retry here: the prompt is written out, and one that only a person could
-    // answer ends the run as its Cancel would.
-    MessageBox(printerLabel_ + "\n" + text, Title(), MessageBoxButtons::Ok, MessageBoxIcon::Warning,
-               GetHwnd());
-    if (!automaticRetry) PostSelf(kMsgStopRun, 0);
+    // Nobody can press Retry: a prompt that only a person could answer ends the run as its
+    // Cancel would.
+    if (!automaticRetry && !CurrentBackend().PersonCanAnswer()) PostSelf(kMsgStopRun, 0);
 }
 
 void CPrintExeDlg::PlacePrompt() {

@@ -52,6 +52,8 @@ class CPrintExeDlg : public Dialog {
     static constexpr int kOpenAttempts = 4;
     static constexpr int kBusyRetries = 5;
     static constexpr std::chrono::milliseconds kDeliveryPoll{10};
+    // Automatic retries of an unreachable printer when nobody can answer the prompt.
+    static constexpr int kUnattendedRetries = 5;
 
     CPrintExeDlg(const SendTarget& target, const PrintSettings& settings, const FileList& files,
                  EngineServices services);
@@ -72,6 +74,7 @@ class CPrintExeDlg : public Dialog {
 
   private:
     bool OpenLink();
+    std::string LanguagePath() const;
     void FindProfile();
     void StartProgress();
     void StartFile(int index);
@@ -141,6 +144,7 @@ class CPrintExeDlg : public Dialog {
     std::chrono::milliseconds retryInterval_{30000};
     int busyCountdown_ = kBusyRetries;
     int connectRetry_ = 0;
+    int unattendedRetries_ = 0;
     int busy_ = 0;
     int visible_ = 1;
     bool ending_ = false;

@@ -21,10 +21,10 @@ struct PrintSocketTiming {
     std::chrono::milliseconds connectTimeout{15000};
     // How long the end of a finished job waits for the printer to close its side.
     std::chrono::milliseconds drainTimeout{3000};
-    // The pause after every SendAll (PDV.ini, Main, SendPause).
+    // The pause after every SendAll (the setup record's SendPause).
     std::chrono::milliseconds sendPause{10};
-    // Pauses that give a printer time between one job's connection and the next (PDV.ini,
-    // Main, DisconnectPause and ReconnectPause).
+    // Pauses that give a printer time between one job's connection and the next (the setup
+    // record's DisconnectPause and ReconnectPause).
     std::chrono::milliseconds disconnectPause{100};
     std::chrono::milliseconds reconnectPause{300};
 };

@@ -5,7 +5,6 @@
 #include <thread>
 #include <vector>
 
-#include "app/IniFile.h"
 #include "discovery/LocalPrinterStatus.h"
 #include "discovery/PrinterMibClient.h"
 #include "platform/looper/Looper.h"
@@ -25,33 +24,8 @@ bool ModelMatches(std::string_view reported, std::string_view expected) {
 
 }  // namespace
 
-namespace {
-
-std::chrono::milliseconds ReadPause(IniFile& setup, const char* key,
-                                    std::chrono::milliseconds fallback) {
-    std::string text;
-    if (!setup.GetString(text, 32, key, "Main")) return fallback;
-    return std::chrono::milliseconds(setup.GetInt(key, "Main"));
-}
-
-}  // namespace
-
-PrintSocketTiming ReadLinkTiming() {
-    IniFile setup;
-    setup.SetFileBesideProgram(kSetupIni);
-    PrintSocketTiming timing;
-    timing.sendPause = ReadPause(setup, "SendPause", timing.sendPause);
-    timing.disconnectPause = ReadPause(setup, "DisconnectPause", timing.disconnectPause);
-    timing.reconnectPause = ReadPause(setup, "ReconnectPause", timing.reconnectPause);
-    return timing;
-}
-
-std::chrono::milliseconds ReadSendPause() {
-    return ReadLinkTiming().sendPause;
-}
-
 CPrinterLink::CPrinterLink(const SendTarget& target, Hwnd engineWindow)
-    : Timing(ReadLinkTiming()), target_(target), engine_(engineWindow) {}
+    : target_(target), engine_(engineWindow) {}
 
 // The spool job releases its open document as it goes.
 CPrinterLink::~CPrinterLink() {

@@ -12,13 +12,6 @@
 
 namespace pdv {
 
-// The pause after every SendAll from the installation's setup file (section Main, key SendPause,
-// milliseconds); 10 when the key is missing or empty, 0 for none.
-std::chrono::milliseconds ReadSendPause();
-// Every pause of a print connection from the setup file (section Main: SendPause,
-// DisconnectPause, ReconnectPause; milliseconds, a missing or empty key keeps its default).
-PrintSocketTiming ReadLinkTiming();
-
 // The engine's way to one printer: a raw connection per file to a network printer, or a held
 // spooler document per file to a local one. It checks, before anything is sent, that the
 // expected model still answers, and learns what the printer has. A network connection is made

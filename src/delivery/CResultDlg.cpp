@@ -198,6 +198,7 @@ void CResultDlg::AddRow(const ResultRecord& record) {
     const std::uint32_t colour = ResultColour(record.Code);
     records_[number] = record;
     sent_ += record.Code == kResultSent;
+    cancelled_ += record.Code == kResultCancelled;
     std::vector<std::string> texts;
     for (int column = 0; column < 5; ++column) texts.push_back(ColumnText(record, column));
     const std::uintptr_t data = (static_cast<std::uintptr_t>(number) << kRowShift) | colour;

@@ -51,6 +51,7 @@ class CResultDlg : public Dialog {
     // Outcomes received, and how many of them say "sent".
     int Reported() const { return rowCounter_; }
     int Sent() const { return sent_; }
+    int Cancelled() const { return cancelled_; }
 
   protected:
     bool OnInitDialog() override;
@@ -84,6 +85,7 @@ class CResultDlg : public Dialog {
     std::map<int, ResultRecord> records_;
     int rowCounter_ = 0;
     int sent_ = 0;
+    int cancelled_ = 0;
     int sortColumn_ = -1;
     int sortDirection_ = 1;
     Layout layout_;

@@ -21,6 +21,7 @@ int CResultThread::Work() {
                       [this](Hwnd hwnd) { window_.store(hwnd); });
     window.DoModal();
     sent_.store(window.Sent());
+    cancelled_.store(window.Cancelled());
     reported_.store(window.Reported());
     return 0;
 }

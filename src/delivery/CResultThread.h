@@ -20,6 +20,7 @@ class CResultThread : public ResultWindowThread {
     Hwnd Window() const override { return window_.load(); }
     int Reported() const override { return reported_.load(); }
     int Sent() const override { return sent_.load(); }
+    int Cancelled() const override { return cancelled_.load(); }
 
   private:
     int Work();
@@ -31,6 +32,7 @@ class CResultThread : public ResultWindowThread {
     std::atomic<Hwnd> window_{0};
     std::atomic<int> reported_{0};
     std::atomic<int> sent_{0};
+    std::atomic<int> cancelled_{0};
 };
 
 }  // namespace pdv

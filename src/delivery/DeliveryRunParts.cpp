@@ -1,7 +1,6 @@
 #include "delivery/DeliveryRunParts.h"
 
 #include "app/CPrintApp.h"
-#include "app/IniFile.h"
 #include "delivery/CPrintSend.h"
 #include "delivery/CResultThread.h"
 #include "delivery/PrinterSendLink.h"
@@ -11,21 +10,22 @@ namespace pdv {
 SendThreadFactory PrinterSenders() {
     return [](const SendTarget& target, const PrintSettings& settings, const FileList& files,
               ProgressLauncher progress) -> std::unique_ptr<Thread> {
-        return std::make_unique<CPrintSend>(target, settings, files,
-                                            PrinterEngineServices(std::move(progress)));
+        return std::make_unique<CPrintSend>(
+            target, settings, files,
+            PrinterEngineServices(settings.Setup ? *settings.Setup : SetupRecord{},
+                                  std::move(progress)));
     };
 }
 
 std::unique_ptr<ResultWindowThread> DeliveryRunParts::MakeResultThread(int32_t autoClose) {
-    return std::make_unique<CResultThread>(autoClose,
-                                           InstallPath(app_.Settings.LanguageFile.view()),
+    return std::make_unique<CResultThread>(autoClose, app_.Setup.LanguagePath,
                                            app_.LiveProgressAutoClose, app_.Profile());
 }
 
 ProgressWindows& DeliveryRunParts::Progress() {
     if (!progress_)
-        progress_ = std::make_unique<ProgressWindows>(
-            InstallPath(app_.Settings.LanguageFile.view()), app_.LiveProgressAutoClose);
+        progress_ =
+            std::make_unique<ProgressWindows>(app_.Setup.LanguagePath, app_.LiveProgressAutoClose);
     return *progress_;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/SetupRecord.h"
 #include "delivery/CPrintExeDlg.h"
 #include "delivery/CPrinterLink.h"
 #include "delivery/SendLink.h"
@@ -10,7 +11,12 @@ namespace pdv {
 // interface.
 class PrinterSendLink final : public SendLink {
   public:
-    PrinterSendLink(const SendTarget& target, Hwnd engine) : link_(target, engine) {}
+    PrinterSendLink(const SendTarget& target, Hwnd engine, const SetupRecord& setup)
+        : link_(target, engine) {
+        link_.Timing.sendPause = setup.SendPause;
+        link_.Timing.disconnectPause = setup.DisconnectPause;
+        link_.Timing.reconnectPause = setup.ReconnectPause;
+    }
 
     int Open() override { return link_.Open(); }
     int BeginFile(int fileIndex, std::string_view path) override {
@@ -30,8 +36,8 @@ class PrinterSendLink final : public SendLink {
     CPrinterLink link_;
 };
 
-// What a print run gives its engines: real printer links, the printer's vendor octets over
-// SNMP, and the progress window from `launchProgress`.
-EngineServices PrinterEngineServices(ProgressLauncher launchProgress);
+// What a print run gives its engines: real printer links with the setup's pauses, the printer's
+// vendor octets over SNMP, and the progress window from `launchProgress`.
+EngineServices PrinterEngineServices(const SetupRecord& setup, ProgressLauncher launchProgress);
 
 }  // namespace pdv

@@ -17,7 +17,7 @@ using test::Installation;
 // A session bus with an unlocked keyring of its own, one for all tests of this file: the keyring
 // library keeps its connection to the first bus it met for the life of the process.
 class KeyringSession : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         if (std::system("command -v dbus-launch gnome-keyring-daemon >/dev/null 2>&1") != 0) return;
         home = new test::TempDir;
@@ -32,8 +32,10 @@ protected:
             const size_t eq = text.find('=');
             if (eq == std::string::npos) continue;
             const std::string name = text.substr(0, eq), value = text.substr(eq + 1);
-            if (name == "DBUS_SESSION_BUS_PID") busPid = std::atoi(value.c_str());
-            else setenv(name.c_str(), value.c_str(), 1);
+            if (name == "DBUS_SESSION_BUS_PID")
+                busPid = std::atoi(value.c_str());
+            else
+                setenv(name.c_str(), value.c_str(), 1);
         }
         if (pclose(out) != 0) busPid = 0;
     }
@@ -68,7 +70,7 @@ TEST_F(KeyringSession, ThePasswordGoesToTheKeyringAndNotIntoTheProfile) {
     install.Install();
     unsetenv("PDV_KEYRING");
     SettingsStore store(install.ProfileFile());
-    PersistentSettings profile(store, "TestCo", 1, 0x01020304);
+    PersistentSettings profile(store, ReadSetupRecord(install.folder / "install"), 1);
     PrintSettings s;
     int32_t live = 0;
     ASSERT_EQ(profile.LoadSettings(s, live), 1);

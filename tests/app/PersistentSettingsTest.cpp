@@ -24,7 +24,9 @@ class Profile : public ::testing::Test {
     // Loads the profile as start-up does, with the given country code.
     PrintSettings Load(int country = 1) {
         store = std::make_unique<SettingsStore>(install.ProfileFile());
-        profile = std::make_unique<PersistentSettings>(*store, "TestCo", country, kKey);
+        SetupRecord setup = ReadSetupRecord(install.folder / "install");
+        setup.PasswordKey = kKey;
+        profile = std::make_unique<PersistentSettings>(*store, setup, country);
         PrintSettings s;
         int32_t live = -1;
         loaded = profile->LoadSettings(s, live);
@@ -268,23 +270,47 @@ TEST_F(Profile, PasswordKeptInTheFileIsToldOnceAndTheProcessIsNotDumpable) {
 }
 
 TEST(AddressText, ParsesFourDottedNumbersOrNothing) {
-    const std::pair<const char*, std::array<uint8_t, 4>> cases[] = {
-        {"192.168.1.20", {192, 168, 1, 20}},
-        {"0.0.0.0", {0, 0, 0, 0}},
-        {"1.2.3.300", {1, 2, 3, 44}},  // each number is kept as one byte
-        {"1.2.3", {0, 0, 0, 0}},
-        {"1.2.3.4.5", {0, 0, 0, 0}},
-        {"a.b.c.d", {0, 0, 0, 0}},
-        {"", {0, 0, 0, 0}},
-        {"1..3.4", {0, 0, 0, 0}},
+    struct Case {
+        const char* text;
+        bool taken;
+        std::array<uint8_t, 4> address;
     };
-    for (const auto& [text, expected] : cases) {
+    const Case cases[] = {
+        {"192.168.1.20", true, {192, 168, 1, 20}},
+        {"0.0.0.0", true, {0, 0, 0, 0}},
+        {"255.255.255.255", true, {255, 255, 255, 255}},
+        {"192.168.001.020", true, {192, 168, 1, 20}},
+        // Refused, never guessed: kept modulo 256 these named other hosts.
+        {"1.2.3.300", false, {0, 0, 0, 0}},
+        {"383.0.0.1", false, {0, 0, 0, 0}},
+        {"1.2.3.256", false, {0, 0, 0, 0}},
+        {"printer.example", false, {0, 0, 0, 0}},
+        {"1.2.3", false, {0, 0, 0, 0}},
+        {"1.2.3.4.5", false, {0, 0, 0, 0}},
+        {"a.b.c.d", false, {0, 0, 0, 0}},
+        {"", false, {0, 0, 0, 0}},
+        {"1..3.4", false, {0, 0, 0, 0}},
+        {"1.2.3.4 ", false, {0, 0, 0, 0}},
+        {"0001.2.3.4", false, {0, 0, 0, 0}},
+        {"-1.2.3.4", false, {0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
         uint8_t address[4] = {9, 9, 9, 9};
-        ParseDottedAddress(text, address);
-        EXPECT_EQ(std::to_array(address), expected) << text;
+        EXPECT_EQ(ParseDottedAddress(c.text, address), c.taken) << c.text;
+        EXPECT_EQ(std::to_array(address), c.address) << c.text;
     }
     const uint8_t address[4] = {10, 0, 200, 1};
     EXPECT_EQ(DottedAddress(address), "10.0.200.1");
+}
+
+TEST(AddressText, OnlyAddressesOfOneHostArePrinterAddresses) {
+    const std::pair<const char*, bool> cases[] = {
+        {"127.0.0.2", true},        {"192.168.1.255", true},  // a host of a wider network
+        {"223.255.255.254", true},  {"0.0.0.0", false},         {"0.1.2.3", false},
+        {"224.0.0.1", false},       {"239.255.255.250", false}, {"240.0.0.1", false},
+        {"255.255.255.255", false}, {"383.0.0.1", false},       {"printer.example", false},
+    };
+    for (const auto& [text, taken] : cases) EXPECT_EQ(IsPrinterAddress(text), taken) << text;
 }
 
 TEST(AddressText, CountsOnlyTheLastTwoBytesOfARange) {

@@ -19,7 +19,7 @@ constexpr const char* kSetupFailed =
     "Failed to load the setup file.\nThe application will now close.\nPerform installation again. ";
 
 class StartUp : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         auto backend = std::make_unique<HeadlessBackend>();
         ui = backend.get();
@@ -50,7 +50,8 @@ TEST_F(StartUp, EveryBrokenInstallationEndsWithTheBuiltInBox) {
         {"no lock name", "PDV.ini", "[Main]\nCompany=TestCo\nLanguage=English.ini\n"},
         {"empty lock name", "PDV.ini", "[Main]\nMutexName=\"\"\nCompany=TestCo\n"},
         {"no company", "PDV.ini",
-         "[Main]\nMutexName=L\nLanguage=English.ini\n[SUPPORT MODEL]\nModel Num=1\nModel1=ModelA.ini\n"},
+         "[Main]\nMutexName=L\nLanguage=English.ini\n[SUPPORT MODEL]\nModel "
+         "Num=1\nModel1=ModelA.ini\n"},
         {"no model", "PDV.ini", "[Main]\nMutexName=L\nCompany=C\nLanguage=English.ini\n"},
         {"model file missing", "ModelA.ini", nullptr},
         {"language file missing", "English.ini", nullptr},
@@ -79,13 +80,15 @@ TEST_F(StartUp, LimitsTheRetryAndAutoCloseTimes) {
         uint32_t retryTime;
         uint32_t autoCloseTime;
     };
-    const Case cases[] = {{"0", "0", 30, 0},          {"", "", 30, 0},        {"1001", "100001", 30, 60},
-                          {"1000", "100000", 1000, 100000}, {"1", "-5", 1, 0}, {"-3", "7", 30, 7}};
+    const Case cases[] = {{"0", "0", 30, 0},          {"", "", 30, 0},
+                          {"1001", "100001", 30, 60}, {"1000", "100000", 1000, 100000},
+                          {"1", "-5", 1, 0},          {"-3", "7", 30, 7}};
     const std::string base = install.files["PDV.ini"];
     for (const Case& c : cases) {
         std::string setup = base;
         setup.replace(setup.find("RetryTime=20"), 12, std::string("RetryTime=") + c.retry);
-        setup.replace(setup.find("AutoCloseTime=5"), 15, std::string("AutoCloseTime=") + c.autoClose);
+        setup.replace(setup.find("AutoCloseTime=5"), 15,
+                      std::string("AutoCloseTime=") + c.autoClose);
         install.files["PDV.ini"] = setup;
         const CPrintApp& result = Run();
         EXPECT_EQ(result.Settings.RetryTime, c.retryTime) << c.retry;
@@ -151,8 +154,7 @@ TEST_F(StartUp, TakesSupportedFilesAndListsTheOthers) {
     EXPECT_EQ(result.Files.Files[1], "c.TIF");
     const auto boxes = Boxes();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text,
-              "This file type is not supported:\r\n.../b.doc\r\n.../noext\r\n");
+    EXPECT_EQ(boxes[0].text, "This file type is not supported:\r\n.../b.doc\r\n.../noext\r\n");
     EXPECT_EQ(boxes[0].caption, "Prindova Test");
     EXPECT_EQ(boxes[0].icon, MessageBoxIcon::Error);
 }
@@ -174,7 +176,7 @@ TEST_F(StartUp, TenFilesAreTakenAndTheEleventhEmptiesTheList) {
 }
 
 TEST_F(StartUp, NamesOfUpTo259CharactersAreTaken) {
-    const std::string taken = "/" + std::string(254, 'a') + ".pdf";  // 259 characters
+    const std::string taken = "/" + std::string(254, 'a') + ".pdf";    // 259 characters
     const std::string refused = "/" + std::string(255, 'b') + ".pdf";  // 260
     const std::string huge = "/" + std::string(1100, 'c') + ".doc";
     ASSERT_EQ(taken.size(), 259u);
@@ -215,6 +217,29 @@ TEST_F(StartUp, KeepsOnlyPrintersOfKnownModels) {
     EXPECT_EQ(result.Settings.ActiveFileTypes[2].Name, "JPEG Image");
 }
 
+TEST_F(StartUp, APrinterWhoseAddressIsNoPrinterAddressIsLeftOutAndNamed) {
+    const char* refused[] = {
+        "printer.example", "383.0.0.1", "1.2.3",    "1.2.3.4.5", "",       "0.0.0.0",
+        "255.255.255.255", "224.0.0.1", " 1.2.3.4", "1.2.3.4 ",  "1..3.4", "0001.2.3.4"};
+    for (const char* address : refused) {
+        SCOPED_TRACE(address);
+        install.WriteProfile(std::string("[PDV]\nPrinterNum=number:2\n"
+                                         "[PDV\\Printer00]\nModel Name=text:Model A\n"
+                                         "KindPort=number:0\nIP address=text:") +
+                             address +
+                             "\n[PDV\\Printer01]\nModel Name=text:Model B\nKindPort=number:0\n"
+                             "IP address=text:127.0.0.3\n");
+        CPrintApp& result = Run();
+        ASSERT_EQ(result.Settings.PrinterNum, 1);
+        EXPECT_EQ(result.Settings.Printers[0].ModelName, "Model B");
+        const auto boxes = ui->TakeBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].text.find("Model A (Printer00)"), std::string::npos) << boxes[0].text;
+        EXPECT_NE(boxes[0].text.find(std::string("\"") + address + "\""), std::string::npos);
+        EXPECT_EQ(boxes[0].caption, "Prindova Test");
+    }
+}
+
 TEST_F(StartUp, ReadsTheIdentityOfUserAndComputer) {
     const CPrintApp& result = Run();
     const PrintSettings& s = result.Settings;
@@ -226,7 +251,7 @@ TEST_F(StartUp, ReadsTheIdentityOfUserAndComputer) {
     } else {
         EXPECT_TRUE(s.HostAddressText.empty());
     }
-    EXPECT_EQ(s.PaperSize, "A4");  // country 49
+    EXPECT_EQ(s.PaperSize, "A4");         // country 49
     EXPECT_EQ(result.Models.size(), 0u);  // freed when start-up ends
 }
 

@@ -233,7 +233,7 @@ TEST_F(ModelFilesTest, DefaultChoicesOfANewUserAreOnEveryModel) {
     for (const int country : {1, 44, 49, 81}) {
         TempDir home;
         SettingsStore store(home / "PDV.conf");
-        PersistentSettings profile(store, "Prindova", country, 0x5A5A5A5A);
+        PersistentSettings profile(store, ReadSetupRecord(DistFolder()), country);
         PrintSettings settings;
         int32_t autoClose = 0;
         ASSERT_EQ(profile.LoadSettings(settings, autoClose), 1);

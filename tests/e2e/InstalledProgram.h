@@ -6,10 +6,13 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/TempDir.h"
@@ -30,7 +33,8 @@ struct RunEnd {
 };
 
 // The program on a temporary installation: itself and the sample installation's files. It is
-// started from the test's own folder, never from its installation.
+// always started from another folder, which holds a setup file and a language file of its own
+// that the program must never read.
 class Installed {
   public:
     Installed() {
@@ -41,18 +45,26 @@ class Installed {
         fs::create_directories(dir / "config/Prindova");
         fs::create_directories(dir / "run");
         fs::permissions(dir / "run", fs::perms::owner_all);
+        dir.Write("elsewhere/English.ini",
+                  "[Message]\nIDS_APP_TITLE=Bait\nIDS_COMMUNICATION_ERROR=Bait text\n"
+                  "IDS_SEND=Bait sent\n[IDD_PRINT_EXE]\nIDC_LAB_PRINTER_NAME=Bait %s,1,1,1,1\n");
+        dir.Write("elsewhere/PDV.ini",
+                  "[Main]\nMutexName=Bait\nCompany=Bait\nLanguage=English.ini\n");
     }
     void Settings(const std::string& text) const { dir.Write("config/Prindova/PDV.conf", text); }
-    // Sets keys of section Main of the installation's PDV.ini ("Key=value\n" lines).
-    void SetupLines(const std::string& lines) const {
+    // Sets a value of section Main of the installation's setup file.
+    void SetupValue(const std::string& key, const std::string& value) const {
         std::ifstream in(dir / "PDV.ini");
-        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        const auto at = text.find("[Main]\n");
-        text.insert(at + 7, lines);
+        std::string text, line;
+        while (std::getline(in, line)) {
+            text += line.rfind(key + "=", 0) == 0 ? key + "=" + value : line;
+            text += "\n";
+        }
         dir.Write("PDV.ini", text);
     }
 
-    // Starts the program with the console interface; the process id, or -1.
+    // Starts the program with the console interface from the other folder, nobody at the
+    // keyboard; the process id, or -1. Standard error is kept for Errors().
     pid_t Start(const std::vector<std::string>& files) const {
         std::vector<std::string> args{dir / "PDV"};
         args.insert(args.end(), files.begin(), files.end());
@@ -72,8 +84,13 @@ class Installed {
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         const std::string out = dir / "stdout.txt";
+        const std::string errors = dir / "stderr.txt";
+        const std::string elsewhere = dir / "elsewhere";
+        posix_spawn_file_actions_addchdir_np(&actions, elsewhere.c_str());
         posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
+        posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                          0600);
         pid_t pid = -1;
         const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
@@ -98,6 +115,12 @@ class Installed {
     std::pair<int, std::string> Run(const std::vector<std::string>& files) const {
         const RunEnd end = Wait(Start(files));
         return {end.status, end.output};
+    }
+    // Standard error of the last run.
+    std::string Errors() const {
+        std::ostringstream text;
+        text << std::ifstream(dir / "stderr.txt").rdbuf();
+        return text.str();
     }
 
     TempDir dir;

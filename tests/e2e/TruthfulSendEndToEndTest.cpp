@@ -48,7 +48,7 @@ class TruthfulRun : public ::testing::Test {
         sim_ = std::make_unique<PrinterSim>(std::vector<SimPrinterSetup>{{"mx", address, keys}});
         ASSERT_TRUE(sim_->Ready()) << sim_->Error();
         program_.Settings(OnePrinter(address));
-        program_.SetupLines("RetryTime=1\n");
+        program_.SetupValue("RetryTime", "1");
     }
     std::vector<std::string> Files(const std::vector<std::size_t>& sizes) {
         std::vector<std::string> paths;

@@ -59,7 +59,9 @@ EngineFixture::EngineFixture() {
     model.FileSizeLimit = 4;
     models = {model};
     settings.Models = &models;
-    settings.LanguageFile = folder.Write("English.ini", kLanguageFile);
+    settings.LanguageFile = "English.ini";
+    setup.LanguagePath = folder.Write("English.ini", kLanguageFile);
+    settings.Setup = &setup;
     settings.RetryTime = 1;
     settings.Copies = 1;
     target.ModelName = "Model B";

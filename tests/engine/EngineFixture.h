@@ -52,6 +52,7 @@ class EngineFixture : public ::testing::Test {
 
     TempDir folder;
     std::vector<ModelProfile> models;
+    SetupRecord setup;
     PrintSettings settings;
     FileList files{};
     SendTarget target{};

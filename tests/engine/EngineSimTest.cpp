@@ -30,7 +30,7 @@ class EngineOnSim : public EngineFixture {
                  static_cast<uint8_t>(d)};
         return bytes;
     }
-    void StartEngine() { Start(PrinterEngineServices(observer.Launcher())); }
+    void StartEngine() { Start(PrinterEngineServices(SetupRecord{}, observer.Launcher())); }
     // The job's data is the file, and only the line end a PDF job closes with after it.
     static bool CarriesFile(const SimJob& job, const std::string& content) {
         const auto bytes = job.Payload();

@@ -35,12 +35,19 @@ std::string CaptureStandardError(Fn fn) {
     return test::ReadFile(file);
 }
 
+// A box on the console without a person: it is answered before OpenMessageBox returns.
+DialogResult AskConsole(ConsoleBackend& console, const MessageBoxRequest& request) {
+    DialogResult answer = DialogResult::None;
+    console.OpenMessageBox(request, 1, [&answer](DialogResult given) { answer = given; });
+    return answer;
+}
+
 TEST(ConsoleBackend, WritesEachLineOfABoxWithCaptionAndIcon) {
     ConsoleBackend console;
     DialogResult answer = DialogResult::None;
     const std::string text = CaptureStandardError([&] {
-        answer = console.ShowMessageBox({"Not supported:\r\n.../b.doc\r\n", "Prindova",
-                                         MessageBoxButtons::Ok, MessageBoxIcon::Error});
+        answer = AskConsole(console, {"Not supported:\r\n.../b.doc\r\n", "Prindova",
+                                      MessageBoxButtons::Ok, MessageBoxIcon::Error});
     });
     EXPECT_EQ(answer, DialogResult::Ok);
     EXPECT_EQ(text, "Prindova [error]: Not supported:\nPrindova [error]: .../b.doc\n");
@@ -57,9 +64,8 @@ TEST(ConsoleBackend, AQuestionNobodyCanAnswerTakesItsDefault) {
                           Case{DialogResult::No, DialogResult::No, "No"}}) {
         DialogResult answer = DialogResult::None;
         const std::string text = CaptureStandardError([&] {
-            answer =
-                console.ShowMessageBox({"Cancel printing?", "Prindova", MessageBoxButtons::YesNo,
-                                        MessageBoxIcon::Question, c.defaultAnswer});
+            answer = AskConsole(console, {"Cancel printing?", "Prindova", MessageBoxButtons::YesNo,
+                                          MessageBoxIcon::Question, c.defaultAnswer});
         });
         EXPECT_EQ(answer, c.expected);
         EXPECT_EQ(text, std::string("Prindova [question]: Cancel printing?\nPrindova [answer]: ") +

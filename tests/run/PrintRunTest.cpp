@@ -198,6 +198,7 @@ TEST_F(PrintRunTest, NoResultWindowSendsNothing) {
         Hwnd Window() const override { return 0; }
         int Reported() const override { return 0; }
         int Sent() const override { return 0; }
+        int Cancelled() const override { return 0; }
     };
     struct Parts : FakeRun {
         using FakeRun::FakeRun;

@@ -104,16 +104,22 @@ class RunWindowsTest : public ::testing::Test {
         previous = InstallBackend(std::move(backend));
         driver = std::make_unique<HeadlessDriver>(*ui);
         store = std::make_unique<SettingsStore>(dir / "PDV.conf");
-        profile = std::make_unique<PersistentSettings>(*store, "Prindova", 49, 0x01020304);
+        profile = std::make_unique<PersistentSettings>(*store, ProfileSetup(), 49);
     }
     void TearDown() override {
         driver.reset();
         InstallBackend(std::move(previous));
     }
+    static SetupRecord ProfileSetup() {
+        SetupRecord setup;
+        setup.Company = "Prindova";
+        setup.PasswordKey = 0x01020304;
+        return setup;
+    }
     // A profile read afresh from the file, as the next run would see it.
     int32_t Saved(std::string_view section, std::string_view name, int32_t fallback = -1) {
         SettingsStore reread(dir / "PDV.conf");
-        PersistentSettings again(reread, "Prindova", 49, 0x01020304);
+        PersistentSettings again(reread, ProfileSetup(), 49);
         return again.ReadWindowValue(section, name, fallback);
     }
 

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/sys/FileNames.h"
@@ -29,7 +32,7 @@ int InChild(Fn fn) {
 }
 
 class SysTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { setenv("XDG_RUNTIME_DIR", dir.path().c_str(), 1); }
     void TearDown() override { unsetenv("XDG_RUNTIME_DIR"); }
     TempDir dir;
@@ -44,7 +47,8 @@ TEST_F(SysTest, InstanceLockAdmitsOneHolderAndDiesWithIt) {
             return static_cast<int>(other.Acquire(name));
         };
     };
-    EXPECT_EQ(InChild(tryInChild("PdvMutex")), static_cast<int>(InstanceLock::Result::HeldElsewhere));
+    EXPECT_EQ(InChild(tryInChild("PdvMutex")),
+              static_cast<int>(InstanceLock::Result::HeldElsewhere));
     // Another installation's name is another lock.
     EXPECT_EQ(InChild(tryInChild("OtherMutex")), static_cast<int>(InstanceLock::Result::Acquired));
     lock.Release();
@@ -71,6 +75,60 @@ TEST_F(SysTest, LockNamesCannotLeaveTheRuntimeFolder) {
         EXPECT_EQ(lock.Acquire(name), InstanceLock::Result::Acquired) << name;
     }
     EXPECT_NE(InstanceLock::PathFor("a/b"), InstanceLock::PathFor("a%2Fb"));
+}
+
+// Without a runtime folder of the session the lock lives in a folder of the user's own in the
+// temporary folder, and only while that folder is still the user's alone.
+TEST(InstanceLockWithoutRuntimeFolder, UsesAPrivateFolderOfTheUserAndChecksIt) {
+    TempDir tmp;
+    unsetenv("XDG_RUNTIME_DIR");
+    setenv("TMPDIR", tmp.path().c_str(), 1);
+    const std::filesystem::path own = tmp / ("pdv-" + std::to_string(getuid()));
+    const std::filesystem::path path = InstanceLock::PathFor("PdvMutex");
+    EXPECT_EQ(path.parent_path(), own);
+    EXPECT_NE(path.filename().string().find(std::to_string(getuid())), std::string::npos)
+        << "the lock's name does not say whose it is: " << path;
+    {
+        InstanceLock lock;
+        EXPECT_EQ(lock.Acquire("PdvMutex"), InstanceLock::Result::Acquired);
+        struct stat st {};
+        ASSERT_EQ(lstat(own.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISDIR(st.st_mode));
+        EXPECT_EQ(st.st_mode & 0777, 0700u);
+        EXPECT_EQ(st.st_uid, getuid());
+    }
+    // A folder anyone may write to, or a link put there in advance, is not taken.
+    struct Trap {
+        const char* title;
+        std::function<void()> set;
+    };
+    const Trap traps[] = {
+        {"open to everyone",
+         [&] { std::filesystem::permissions(own, std::filesystem::perms::all); }},
+        {"a link",
+         [&] {
+             std::filesystem::remove_all(own);
+             std::filesystem::create_directory(tmp / "elsewhere");
+             std::filesystem::create_directory_symlink(tmp / "elsewhere", own);
+         }},
+        {"a file",
+         [&] {
+             std::filesystem::remove_all(own);
+             tmp.Write(own.filename().string(), "");
+         }},
+    };
+    for (const Trap& trap : traps) {
+        SCOPED_TRACE(trap.title);
+        std::filesystem::create_directory(own);
+        trap.set();
+        InstanceLock lock;
+        EXPECT_EQ(lock.Acquire("PdvMutex"), InstanceLock::Result::Failed);
+        const std::filesystem::path elsewhere = tmp / "elsewhere";
+        EXPECT_TRUE(!std::filesystem::exists(elsewhere) || std::filesystem::is_empty(elsewhere));
+        std::filesystem::remove_all(own);
+        std::filesystem::remove_all(elsewhere);
+    }
+    unsetenv("TMPDIR");
 }
 
 TEST(FileNames, EscapesEverythingThatCouldChangeAPath) {

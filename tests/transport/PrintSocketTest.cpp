@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-#include "app/IniFile.h"
+#include "app/SetupRecord.h"
 #include "delivery/CPrintSocket.h"
 #include "delivery/CPrinterLink.h"
 #include "looper/Watchdog.h"
@@ -130,41 +130,20 @@ TEST(LinkTimingTest, EveryPauseComesFromTheSetupFileWithItsDefault) {
         long long send, disconnect, reconnect;
     } cases[] = {
         {"", 10, 100, 300},
-        {"DisconnectPause=\nReconnectPause=\n", 10, 100, 300},
+        {"SendPause=\nDisconnectPause=\nReconnectPause=\n", 10, 100, 300},
         {"SendPause=0\nDisconnectPause=0\nReconnectPause=0\n", 0, 0, 0},
-        {"disconnectpause = 7 \nReconnectPause=45\n", 10, 7, 45},
+        {"SendPause=25\n", 25, 100, 300},
+        {"sendpause = 3 \ndisconnectpause = 7 \nReconnectPause=45\n", 3, 7, 45},
     };
     test::TempDir folder;
     for (const Case& c : cases) {
         folder.Write("PDV.ini", std::string("[Main]\nMutexName=x\n") + c.lines +
-                                    "[Other]\nDisconnectPause=1\n");
-        SetInstallFolder(folder.path());
-        const PrintSocketTiming timing = ReadLinkTiming();
-        EXPECT_EQ(timing.sendPause.count(), c.send) << c.lines;
-        EXPECT_EQ(timing.disconnectPause.count(), c.disconnect) << c.lines;
-        EXPECT_EQ(timing.reconnectPause.count(), c.reconnect) << c.lines;
+                                    "[Other]\nSendPause=1\nDisconnectPause=1\n");
+        const SetupRecord setup = ReadSetupRecord(folder.path());
+        EXPECT_EQ(setup.SendPause.count(), c.send) << c.lines;
+        EXPECT_EQ(setup.DisconnectPause.count(), c.disconnect) << c.lines;
+        EXPECT_EQ(setup.ReconnectPause.count(), c.reconnect) << c.lines;
     }
-    SetInstallFolder({});
-}
-
-TEST(SendPauseTest, ComesFromTheSetupFileWithTenAsDefault) {
-    struct Case {
-        const char* line;
-        long long expected;
-    } cases[] = {
-        {"", 10},
-        {"SendPause=\n", 10},
-        {"SendPause=0\n", 0},
-        {"SendPause=25\n", 25},
-        {"sendpause = 3 \n", 3},
-    };
-    test::TempDir folder;
-    for (const Case& c : cases) {
-        folder.Write("PDV.ini", std::string("[Main]\nMutexName=x\n") + c.line + "[Other]\n");
-        SetInstallFolder(folder.path());
-        EXPECT_EQ(ReadSendPause().count(), c.expected) << c.line;
-    }
-    SetInstallFolder({});
 }
 
 }  // namespace

@@ -46,4 +46,13 @@ std::vector<Ipv4InterfaceAddress> ReadIpv4Interfaces() {
     return result;
 }
 
+bool IsLocalBroadcast(uint32_t address) {
+    for (const Ipv4InterfaceAddress& local : ReadIpv4Interfaces()) {
+        const uint32_t mask = ntohl(local.Netmask);
+        if (mask == 0 || mask >= 0xFFFFFFFEu) continue;  // no network, or a pair without broadcast
+        if ((ntohl(local.Address) | ~mask) == ntohl(address)) return true;
+    }
+    return false;
+}
+
 }  // namespace pdv

@@ -22,4 +22,8 @@ struct Ipv4InterfaceAddress {
 // system lists them. Empty when the table cannot be read.
 std::vector<Ipv4InterfaceAddress> ReadIpv4Interfaces();
 
+// The directed broadcast address of a local network (all host bits set under a netmask wider
+// than a point-to-point pair).
+bool IsLocalBroadcast(uint32_t address);
+
 }  // namespace pdv

@@ -32,6 +32,11 @@ std::optional<uint32_t> ResolveIPv4(std::string_view host) {
     return address;
 }
 
+bool IsHostAddress(uint32_t address) {
+    const auto first = static_cast<uint8_t>(ntohl(address) >> 24);
+    return first != 0 && first < 224;
+}
+
 std::string FormatIPv4(uint32_t address) {
     char text[INET_ADDRSTRLEN] = {};
     in_addr in{};

@@ -19,4 +19,8 @@ std::optional<uint32_t> ResolveIPv4(std::string_view host);
 
 std::string FormatIPv4(uint32_t address);
 
+// An address that can name one host: not "this network" (0.x.x.x), multicast, the reserved
+// block or the limited broadcast.
+bool IsHostAddress(uint32_t address);
+
 }  // namespace pdv

@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 namespace pdv {
 namespace {
@@ -31,14 +32,27 @@ std::string ProgramPath() {
     return n > 0 ? std::string(buffer, static_cast<size_t>(n)) : std::string();
 }
 
-std::string AppDataFolder() { return FromEnvironment("XDG_DATA_HOME", "/.local/share"); }
+std::string AppDataFolder() {
+    return FromEnvironment("XDG_DATA_HOME", "/.local/share");
+}
 
-std::string ConfigFolder() { return FromEnvironment("XDG_CONFIG_HOME", "/.config"); }
+std::string ConfigFolder() {
+    return FromEnvironment("XDG_CONFIG_HOME", "/.config");
+}
 
 std::string RuntimeFolder() {
     if (const char* value = std::getenv("XDG_RUNTIME_DIR"); value && value[0] == '/') return value;
-    if (const char* tmp = std::getenv("TMPDIR"); tmp && tmp[0] == '/') return tmp;
-    return "/tmp";
+    // The temporary folder is everyone's: we keep a folder of our own there, and use it only
+    // when it is still ours alone (anyone could have made it first, or made it a link).
+    const char* tmp = std::getenv("TMPDIR");
+    const std::string folder =
+        std::string(tmp && tmp[0] == '/' ? tmp : "/tmp") + "/pdv-" + std::to_string(getuid());
+    mkdir(folder.c_str(), 0700);
+    struct stat st {};
+    if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid() ||
+        (st.st_mode & 0077) != 0)
+        return {};
+    return folder;
 }
 
 std::string ShortcutTarget(const std::string& path) {

@@ -8,7 +8,8 @@ namespace pdv {
 std::string ProgramPath();
 
 // The user's folders, by the desktop's conventions: $XDG_DATA_HOME (else ~/.local/share),
-// $XDG_CONFIG_HOME (else ~/.config), $XDG_RUNTIME_DIR (else the temporary folder).
+// $XDG_CONFIG_HOME (else ~/.config), $XDG_RUNTIME_DIR (else "pdv-<uid>" in the temporary
+// folder, made with mode 0700; empty when that folder is not a folder of this user's alone).
 std::string AppDataFolder();
 std::string ConfigFolder();
 std::string RuntimeFolder();

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "platform/sys/FileNames.h"
 #include "platform/sys/Folders.h"
@@ -14,7 +15,8 @@
 namespace pdv {
 
 std::string InstanceLock::PathFor(const std::string& name) {
-    std::string file = "pdv-" + EscapeFileName(name);
+    // The user is part of the name too: a lock never stands for another user's instance.
+    std::string file = "pdv-" + std::to_string(getuid()) + "-" + EscapeFileName(name);
     // Names of up to 255 bytes may escape to more than a file name may hold: those are hashed.
     if (file.size() > 200) {
         uint64_t hash = 1469598103934665603ull;  // FNV-1a
@@ -23,12 +25,14 @@ std::string InstanceLock::PathFor(const std::string& name) {
         std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
         file = file.substr(0, 180) + "-" + hex;
     }
-    return RuntimeFolder() + "/" + file + ".lock";
+    const std::string folder = RuntimeFolder();
+    return folder.empty() ? std::string() : folder + "/" + file + ".lock";
 }
 
 InstanceLock::Result InstanceLock::Acquire(const std::string& name) {
     Release();
     const std::string path = PathFor(name);
+    if (path.empty()) return Result::Failed;
     fd_ = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd_ < 0) return Result::Failed;
     if (flock(fd_, LOCK_EX | LOCK_NB) == 0) return Result::Acquired;

@@ -51,6 +51,9 @@ struct FileDialogAnswer {
     int filterIndex = 1;
 };
 
+// Where a line about the run goes: what was taken and done, or the account at its end.
+enum class NoteStream { Out, Errors };
+
 using ModalId = std::uint64_t;
 using BoxReply = std::function<void(DialogResult)>;
 using FileReply = std::function<void(FileDialogAnswer)>;
@@ -91,6 +94,11 @@ class Backend {
     virtual void WindowDestroyed(Hwnd hwnd) { (void)hwnd; }
     // False when nobody can operate a window: a window that can only wait for a person ends.
     virtual bool CanOperateWindows() const { return true; }
+    // False when nobody can answer a question or a prompt: what asks must then end by itself.
+    virtual bool PersonCanAnswer() const { return CanOperateWindows(); }
+    // A line about the run for whoever reads the program's output; backends with windows show
+    // it nowhere.
+    virtual void Note(NoteStream stream, std::string_view line) { (void)stream, (void)line; }
 
     // Measures. The defaults are fixed metrics for backends without a screen: a font's character
     // height is its |height| (16 when 0), its average width half of that; a text is as wide as

@@ -35,6 +35,9 @@ inline constexpr unsigned kCentered = 1u << 10;
 // The window can only wait for a person (nothing but a person's input ends it): on a backend
 // where nobody can operate windows it is closed as soon as it runs modally.
 inline constexpr unsigned kNeedsPerson = 1u << 11;
+// The window asks a person something when it shows (a prompt): a backend without windows writes
+// its texts and offers its push buttons as keys when somebody can answer.
+inline constexpr unsigned kQuestion = 1u << 12;
 }  // namespace wstyle
 
 // Styles of a control, as bits of ControlTemplate::style. Not every bit means something to

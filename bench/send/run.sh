@@ -97,6 +97,11 @@ send_pause_ms=$(sed -nE 's/^SendPause=([0-9]+).*/\1/p' "$top/dist/PDV.ini")
 # --- one measurement ---
 results=$work/results
 : >"$results"
+sender_said() {
+    echo "the sender said (progress lines left out):" >&2
+    grep -v '^progress' "$work/sender.out" | tail -n 30 >&2
+    tail -n 30 "$work/sender.err" >&2
+}
 # Waits for the jobs of a measurement and checks them: as many as sent, with every byte (stored:
 # each payload is one of the files, each file once per printer; discarded: the byte counts).
 check_jobs() {  # check_jobs SET MODE
@@ -107,8 +112,8 @@ check_jobs() {  # check_jobs SET MODE
         sleep 0.1
     done
     if [ "$got" -ne "$expect" ]; then
-        echo "$got jobs arrived, not $expect; the sender said:" >&2
-        tail -n 5 "$work/sender.out" "$work/sender.err" >&2
+        echo "$got jobs arrived, not $expect" >&2
+        sender_said
         exit 1
     fi
     local minimum
@@ -136,7 +141,7 @@ measure() {  # measure NAME SET MODE COMMAND...
     sim0=$(sim_cpu)
     /usr/bin/time -f '%e %U %S' -o "$work/time" "$@" >"$work/sender.out" 2>"$work/sender.err" \
         </dev/null || status=$?
-    [ "$status" -eq 0 ] || { echo "$name: exit status $status" >&2; tail "$work/sender".* >&2; exit 1; }
+    [ "$status" -eq 0 ] || { echo "$name: exit status $status" >&2; sender_said; exit 1; }
     local bytes
     bytes=$(check_jobs "$set" "$mode")
     sim1=$(sim_cpu)

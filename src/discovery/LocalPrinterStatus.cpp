@@ -69,17 +69,20 @@ void LocalPrinterStatus::Locate(PrintQueue& spooler) {
     if (!spooler.FindQueue(PrinterName.view(), queue)) return;
     MappingName = MonitorSectionName(queue.Monitor, queue.DeviceUri);
     if (!MappingName.empty()) wakePath_ = MonitorWakePath(queue.Monitor);
+    monitorUser_ = queue.MonitorUser;
 }
 
 void LocalPrinterStatus::Read() {
     std::vector<uint8_t> section;
     DeviceIdFields fields;
-    Valid = ReadMonitorSection(MappingName, section) && ParseDeviceId(section, fields) ? 1 : 0;
+    Valid = ReadMonitorSection(MappingName, monitorUser_, section) && ParseDeviceId(section, fields)
+                ? 1
+                : 0;
     static_cast<DeviceIdFields&>(*this) = Valid ? fields : DeviceIdFields{};
 }
 
 int LocalPrinterStatus::Refresh() {
-    if (WakeMonitor(wakePath_, PrinterName.view())) Read();
+    if (WakeMonitor(wakePath_, PrinterName.view(), monitorUser_)) Read();
     return Valid;
 }
 

@@ -56,6 +56,7 @@ class LocalPrinterStatus : public DeviceIdFields {
     void Read();
 
     std::string wakePath_;
+    std::string monitorUser_;  // the account the installation names for the monitor
 };
 
 }  // namespace pdv

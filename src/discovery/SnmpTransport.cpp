@@ -1,5 +1,6 @@
 #include "discovery/SnmpTransport.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <vector>
@@ -23,6 +24,7 @@ struct EncodedRequest {
     int32_t RequestId = 0;
     Datagram Bytes{};
     std::size_t Length = 0;
+    std::span<const uint8_t> View() const { return std::span(Bytes.data(), Length); }
 };
 
 // Fills an empty community, draws the request-id and encodes the request once for every send.
@@ -47,6 +49,20 @@ bool ReceiveAnswer(UdpSocket& socket, int32_t requestId, SnmpMessage& message, u
            message.RequestId == requestId;
 }
 
+// Waits for the next answer to the request; false once the deadline has passed or the socket
+// fails. Whatever else arrives is dropped without moving the deadline.
+bool ReceiveUntil(UdpSocket& socket, Clock::time_point deadline, int32_t requestId,
+                  SnmpMessage& message, uint32_t& source) {
+    for (;;) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0 || socket.WaitReadable(left) != UdpSocket::Wait::kReadable) {
+            return false;
+        }
+        if (ReceiveAnswer(socket, requestId, message, source)) return true;
+    }
+}
+
 std::chrono::milliseconds FromSeconds(int seconds) {
     return std::chrono::seconds(seconds > 0 ? seconds : 0);
 }
@@ -55,28 +71,19 @@ std::chrono::milliseconds FromSeconds(int seconds) {
 
 int SnmpQuery(std::string_view host, std::chrono::milliseconds timeout, SnmpPdu& request,
               SnmpPdu& response) {
+    const auto deadline = Clock::now() + timeout;
     const std::optional<EncodedRequest> encoded = Encode(request);
     if (!encoded) return -1;
     const std::optional<uint32_t> address = ResolveIPv4(host);
     if (!address) return -1;
     UdpSocket socket;
-    if (!socket.Open() ||
-        !socket.SendTo(*address, kSnmpPort, std::span(encoded->Bytes.data(), encoded->Length))) {
+    if (!socket.Open() || !socket.Connect(*address, kSnmpPort) || !socket.Send(encoded->View())) {
         return -1;
     }
-    const auto deadline = Clock::now() + timeout;
-    for (;;) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-        if (left.count() <= 0 || socket.WaitReadable(left) != UdpSocket::Wait::kReadable) {
-            return -1;
-        }
-        SnmpMessage message;
-        uint32_t source = 0;
-        if (ReceiveAnswer(socket, encoded->RequestId, message, source)) {
-            return ConvertSnmpResponse(message, source, response);
-        }
-    }
+    SnmpMessage message;
+    uint32_t source = 0;
+    if (!ReceiveUntil(socket, deadline, encoded->RequestId, message, source)) return -1;
+    return ConvertSnmpResponse(message, source, response);
 }
 
 int SnmpQuery(std::string_view host, int timeoutSec, SnmpPdu& request, SnmpPdu& response) {
@@ -85,42 +92,56 @@ int SnmpQuery(std::string_view host, int timeoutSec, SnmpPdu& request, SnmpPdu& 
 
 int SnmpQueryAll(std::string_view target, std::chrono::milliseconds timeout, SnmpPdu& request,
                  std::span<SnmpPdu> responses, int32_t& count) {
+    const auto deadline = Clock::now() + timeout;
     count = 0;
     const std::optional<EncodedRequest> encoded = Encode(request);
     if (!encoded) return -1;
     const std::vector<uint32_t> broadcasts = LocalBroadcastAddresses();
-    // A single address is asked directly; anything else, the limited broadcast included, goes
-    // to every local network.
     const std::optional<uint32_t> parsed = ParseIPv4(target);
-    const bool isUnicast = parsed.has_value() && *parsed != kLimitedBroadcast;
-    const uint32_t unicast = isUnicast ? *parsed : 0;
+    const bool isBroadcast =
+        !parsed || *parsed == kLimitedBroadcast ||
+        std::find(broadcasts.begin(), broadcasts.end(), *parsed) != broadcasts.end();
+    UdpSocket socket;
+    if (!socket.Open()) return -1;
 
+    if (!isBroadcast) {
+        // One printer asked: only it may answer, and its first answer is the answer.
+        if (!socket.Connect(*parsed, kSnmpPort) || !socket.Send(encoded->View())) return -1;
+        SnmpMessage message;
+        uint32_t source = 0;
+        if (ReceiveUntil(socket, deadline, encoded->RequestId, message, source) &&
+            !responses.empty() && ConvertSnmpResponse(message, source, responses[0]) == 0) {
+            count = 1;
+        }
+        return 0;
+    }
+
+    // A broadcast: answers come from anyone, until the deadline or the bound.
+    if (!socket.EnableBroadcast()) return -1;
+    std::vector<uint32_t> destinations;
+    if (parsed && *parsed != kLimitedBroadcast) {
+        destinations = {*parsed};  // one local network's directed broadcast
+    } else if (!broadcasts.empty()) {
+        destinations = broadcasts;
+    } else {
+        destinations = {kLimitedBroadcast};
+    }
+    bool sent = false;
+    for (uint32_t destination : destinations) {
+        // A network that is down refuses the send; the others still count.
+        sent = socket.SendTo(destination, kSnmpPort, encoded->View()) || sent;
+    }
+    if (!sent) return 0;
     std::size_t stored = 0;
-    const std::size_t passes = broadcasts.empty() ? 1 : broadcasts.size();
-    for (std::size_t pass = 0; pass < passes; ++pass) {
-        const uint32_t destination =
-            isUnicast ? unicast : (broadcasts.empty() ? kLimitedBroadcast : broadcasts[pass]);
-        UdpSocket socket;
-        if (!socket.Open() || !socket.EnableBroadcast()) return -1;
-        // A send that fails (a network that is down) leaves this pass nothing to wait for.
-        if (!socket.SendTo(destination, kSnmpPort,
-                           std::span(encoded->Bytes.data(), encoded->Length))) {
-            continue;
+    SnmpMessage message;
+    uint32_t source = 0;
+    while (count < kSnmpMaxAnswers &&
+           ReceiveUntil(socket, deadline, encoded->RequestId, message, source)) {
+        if (stored < responses.size()) {
+            if (ConvertSnmpResponse(message, source, responses[stored]) != 0) continue;
+            ++stored;
         }
-        bool destinationAnswered = false;
-        // Every answer restarts the wait: the pass ends after timeout without one.
-        while (!destinationAnswered && socket.WaitReadable(timeout) == UdpSocket::Wait::kReadable) {
-            SnmpMessage message;
-            uint32_t source = 0;
-            if (!ReceiveAnswer(socket, encoded->RequestId, message, source)) continue;
-            destinationAnswered = source == destination;
-            if (stored < responses.size()) {
-                if (ConvertSnmpResponse(message, source, responses[stored]) != 0) continue;
-                ++stored;
-            }
-            if (count < INT32_MAX) ++count;
-        }
-        if (destinationAnswered) break;
+        ++count;
     }
     return 0;
 }

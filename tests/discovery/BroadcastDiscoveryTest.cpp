@@ -10,6 +10,7 @@
 #include "discovery/FakeAgent.h"
 #include "discovery/PrinterMibClient.h"
 #include "discovery/SnmpLocalBroadcast.h"
+#include "discovery/SnmpTransport.h"
 #include "discovery/Watchdog.h"
 #include "net/NetNamespaces.h"
 
@@ -150,6 +151,41 @@ TEST_F(BroadcastDiscovery, ADirectedBroadcastAddressCanBeAskedLikeOneAddress) {
     EXPECT_EQ(answers.back().Address[3], 251);
     answers.pop_back();
     EXPECT_EQ(Found(answers), Expected(30, 31));
+}
+
+// More answers to a broadcast than any search needs: the first ones are kept in arrival order and
+// the count stops at the bound, so a caller never asks for room beyond it.
+TEST_F(BroadcastDiscovery, ABroadcastKeepsAtMostTheBoundOfAnswers) {
+    constexpr int kSent = kSnmpMaxAnswers + 200;
+    ASSERT_TRUE(NetNamespaces::RunIn(ns_.peers(), [&] {
+        agent_ = std::make_unique<FakeAgent>("0.0.0.0", [](const SnmpMessage& request) {
+            std::vector<Reply> replies;
+            for (int i = 0; i < kSent; ++i) {
+                // A short pause now and then, so that the receive buffer drops none of them.
+                replies.emplace_back(
+                    AnswerFromTree(PrinterTree("p" + std::to_string(i)), request)[0].Datagram, "",
+                    i % 32 == 0 ? 2ms : 0ms);
+            }
+            return replies;
+        });
+    }));
+    ASSERT_TRUE(agent_->ok());
+    SnmpPduArray request = SnmpAllocPdus(1, 2);
+    request[0].PduType = kSnmpGetNextRequest;
+    request[0].VarBinds[0].Oid = "1.3.6.1.2.1.25.3.2.1.3";
+    request[0].VarBinds[1].Oid = "1.3.6.1.2.1.43";
+    SnmpPduArray responses = SnmpAllocPdus(10, 2);
+    int32_t count = -1;
+    int result = -2;
+    ASSERT_TRUE(NetNamespaces::RunIn(ns_.client(), [&] {
+        result = SnmpQueryAll("255.255.255.255", 3s, request[0], responses.all(), count);
+    }));
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(count, kSnmpMaxAnswers);
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_EQ(responses[i].VarBinds[0].Text(), "p" + std::to_string(i));
+        EXPECT_EQ(FormatIPv4(responses[i].Address), NetNamespaces::kPeerAddress);
+    }
 }
 
 }  // namespace

@@ -68,13 +68,15 @@ class FakeAgent {
                 lastCommunity_ = request.Community;
             }
             for (const Reply& reply : script_(request)) {
+                if (stop_) break;  // a long script ends with the test
                 std::this_thread::sleep_for(reply.PauseBefore);
                 if (reply.From.empty()) {
                     socket_.SendTo(datagram.SourceAddress, datagram.SourcePort, reply.Datagram);
                     continue;
                 }
-                UdpSocket other;
-                if (other.Open() && other.Bind(*ParseIPv4(reply.From), 0)) {
+                // One socket per address, kept for the agent's life: a flood needs no more.
+                UdpSocket& other = others_[reply.From];
+                if (other.IsOpen() || (other.Open() && other.Bind(*ParseIPv4(reply.From), 0))) {
                     other.SendTo(datagram.SourceAddress, datagram.SourcePort, reply.Datagram);
                 }
             }
@@ -83,6 +85,7 @@ class FakeAgent {
 
     Script script_;
     UdpSocket socket_;
+    std::map<std::string, UdpSocket> others_;
     bool ok_ = false;
     std::atomic<bool> stop_{false};
     std::atomic<int> requests_{0};

@@ -275,8 +275,9 @@ TEST_F(PrinterMibClientTest, DiscoveryAtOneAddress) {
     EXPECT_TRUE(answers.empty());
 }
 
-TEST_F(PrinterMibClientTest, DiscoveryRepeatsWithRoomForEveryAnswer) {
-    // 60 printers answer one request (each from an address of its own), then the target itself.
+// 60 other addresses answer a discovery at one address before the printer there does: only the
+// printer is heard, and only once. (A broadcast's many answers: BroadcastDiscoveryTest.)
+TEST_F(PrinterMibClientTest, DiscoveryAtOneAddressHearsOnlyThatAddress) {
     const MibTree printer = Tree({
         {Sub(kDescr, "1"), TextValue("printer")},
         {"1.3.6.1.2.1.43.5.1.1.1.1", IntegerValue(1)},
@@ -286,16 +287,16 @@ TEST_F(PrinterMibClientTest, DiscoveryRepeatsWithRoomForEveryAnswer) {
         const Bytes answer = AnswerFromTree(printer, r)[0].Datagram;
         for (int i = 1; i <= 60; ++i) replies.emplace_back(answer, "127.77.2." + std::to_string(i));
         replies.emplace_back(answer);
+        replies.emplace_back(answer);
         return replies;
     });
     ASSERT_TRUE(agent.ok());
     PrinterMibClient client;
     std::vector<PrinterAnswer> answers;
-    ASSERT_EQ(client.FindPrintersAt("127.77.0.20", answers), 61);
-    EXPECT_EQ(agent.requests(), 2) << "a second request sized for all answers";
-    EXPECT_EQ(answers[0].Address[3], 1);
-    EXPECT_EQ(answers[59].Address[3], 60);
-    EXPECT_EQ(answers[60].Address[2], 0);
+    ASSERT_EQ(client.FindPrintersAt("127.77.0.20", answers), 1);
+    EXPECT_EQ(agent.requests(), 1) << "one answer never overflows the first array";
+    EXPECT_EQ(std::vector<int>(answers[0].Address, answers[0].Address + 4),
+              (std::vector<int>{127, 77, 0, 20}));
 }
 
 }  // namespace

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "discovery/FakeAgent.h"
+#include "discovery/PrinterMibClient.h"
+#include "discovery/RunProgram.h"
 #include "discovery/SnmpTransport.h"
 #include "discovery/Watchdog.h"
 
@@ -25,6 +29,15 @@ const Bytes kLocation = FromHex("2B 06 01 02 01 01 06 00");
 
 Bytes Answer(const SnmpMessage& request, const std::string& text, int idOffset = 0) {
     return Response(Binding(kLocation, Tlv(0x04, Str(text))), request.RequestId + idOffset);
+}
+
+// A printer's answer to a discovery request: its description and a Printer MIB object.
+Bytes PrinterAnswerTo(const SnmpMessage& request, const std::string& description) {
+    return Response(
+        test::Cat(
+            {Binding(FromHex("2B 06 01 02 01 19 03 02 01 03 01"), Tlv(0x04, Str(description))),
+             Binding(FromHex("2B 06 01 02 01 2B 05 01 01 01 01"), FromHex("02 01 01"))}),
+        request.RequestId);
 }
 
 // A GetRequest for sysLocation and room for one binding of the answer.
@@ -93,15 +106,25 @@ TEST_F(SnmpTransport, QueryFailsWhenNoDatagramIsTheAnswer) {
     }
 }
 
-TEST_F(SnmpTransport, QueryAcceptsAnAnswerFromAnotherAddress) {
+TEST_F(SnmpTransport, QueryTakesTheAnswerOnlyFromPort161OfTheAddressAsked) {
     FakeAgent agent("127.77.0.3", [](const SnmpMessage& r) {
-        return std::vector<Reply>{{Answer(r, "elsewhere"), "127.77.0.33"}};
+        return std::vector<Reply>{
+            {Answer(r, "elsewhere"), "127.77.0.33"},  // another host
+            {Answer(r, "other port"), "127.77.0.3"},  // the host asked, but not its agent's port
+            {Answer(r, "printer")},
+        };
     });
     ASSERT_TRUE(agent.ok());
     Exchange x;
     ASSERT_EQ(x.Query("127.77.0.3", 5s), 0);
-    EXPECT_EQ(x.Response[0].VarBinds[0].Text(), "elsewhere");
-    EXPECT_EQ(x.Response[0].Address, *ParseIPv4("127.77.0.33"));
+    EXPECT_EQ(x.Response[0].VarBinds[0].Text(), "printer");
+    EXPECT_EQ(x.Response[0].Address, *ParseIPv4("127.77.0.3"));
+
+    FakeAgent impostor("127.77.0.34", [](const SnmpMessage& r) {
+        return std::vector<Reply>{{Answer(r, "impostor"), "127.77.0.35"}};
+    });
+    ASSERT_TRUE(impostor.ok());
+    EXPECT_EQ(x.Query("127.77.0.34", 300ms), -1) << "only another address answered";
 }
 
 TEST_F(SnmpTransport, EmptyCommunityIsTheDefaultOne) {
@@ -144,52 +167,113 @@ Gathered QueryAll(const char* target, std::size_t capacity, std::chrono::millise
     return g;
 }
 
-TEST_F(SnmpTransport, QueryAllGathersInArrivalOrderAndCountsWhatDidNotFit) {
+TEST_F(SnmpTransport, QueryAllAtOneAddressKeepsTheFirstAnswerOfThatAddressOnly) {
     FakeAgent agent("127.77.0.6", [](const SnmpMessage& r) {
         return std::vector<Reply>{
-            {Answer(r, "a"), "127.77.0.61"},
-            {Answer(r, "stale", 1), "127.77.0.62"},  // not an answer to this request
-            {Answer(r, "b"), "127.77.0.63"},
-            {FromHex("30 00"), "127.77.0.64"},  // does not decode
-            {Answer(r, "c"), "127.77.0.65"},
-            {Answer(r, "d")},  // the target itself: the pass ends here
+            {Answer(r, "a"), "127.77.0.61"},          // another host
+            {Answer(r, "stale", 1)},                  // not an answer to this request
+            {FromHex("30 00")},                       // does not decode
+            {Answer(r, "other port"), "127.77.0.6"},  // the address, but not port 161
+            {Answer(r, "d")},
+            {Answer(r, "e")},
         };
     });
     ASSERT_TRUE(agent.ok());
-    const struct {
-        std::size_t Capacity;
-        std::vector<std::string> Texts;
-    } cases[] = {
-        {5, {"a", "b", "c", "d"}},
-        {4, {"a", "b", "c", "d"}},
-        {2, {"a", "b"}},
-        {1, {"a"}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.Capacity);
-        const Gathered g = QueryAll("127.77.0.6", c.Capacity, 3s);
+    for (std::size_t capacity : {1u, 5u}) {
+        SCOPED_TRACE(capacity);
+        const Gathered g = QueryAll("127.77.0.6", capacity, 3s);
         EXPECT_EQ(g.Result, 0);
-        EXPECT_EQ(g.Count, 4) << "answers stored plus those that found no room";
-        EXPECT_EQ(g.Texts, c.Texts);
-        EXPECT_EQ(g.Senders.front(), "127.77.0.61");
+        EXPECT_EQ(g.Count, 1);
+        EXPECT_EQ(g.Texts, std::vector<std::string>{"d"});
+        EXPECT_EQ(g.Senders, std::vector<std::string>{"127.77.0.6"});
     }
+    EXPECT_EQ(agent.requests(), 2) << "one request per query, nothing sent again";
 }
 
-TEST_F(SnmpTransport, QueryAllEndsWhenTheUnicastTargetAnswersItself) {
-    // Whatever comes after the target's own answer is never waited for.
-    FakeAgent agent("127.77.0.7", [](const SnmpMessage& r) {
-        return std::vector<Reply>{
-            {Answer(r, "neighbour"), "127.77.0.71"},
-            {Answer(r, "target")},
-            {Answer(r, "late"), "127.77.0.72", 300ms},
-        };
+// An agent that never answers: every half second it sends each client that has asked so far a
+// datagram that is no answer (undecodable bytes or another request's answer), until it is stopped.
+class JunkAgent {
+  public:
+    explicit JunkAgent(const std::string& address) {
+        ok_ = socket_.Open() && socket_.Bind(*ParseIPv4(address), 161);
+        if (ok_) thread_ = std::thread([this] { Serve(); });
+    }
+    ~JunkAgent() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+    }
+    bool ok() const { return ok_; }
+    int requests() const { return requests_; }
+
+  private:
+    void Serve() {
+        std::vector<std::pair<uint32_t, uint16_t>> clients;
+        auto next = std::chrono::steady_clock::now();
+        for (int round = 0; !stop_;) {
+            if (socket_.WaitReadable(20ms) == UdpSocket::Wait::kReadable) {
+                uint8_t buffer[2048];
+                UdpSocket::Datagram datagram{};
+                SnmpMessage request;
+                if (socket_.ReceiveFrom(buffer, datagram) &&
+                    DecodeSnmpMessage(std::span(buffer, datagram.Length), request) == 0) {
+                    ++requests_;
+                    clients.emplace_back(datagram.SourceAddress, datagram.SourcePort);
+                    lastRequest_ = request;
+                }
+            }
+            if (std::chrono::steady_clock::now() < next) continue;
+            next += 500ms;
+            const Bytes junk = ++round % 2 ? FromHex("30 03 02 01") : Answer(lastRequest_, "x", 1);
+            for (const auto& [address, port] : clients) socket_.SendTo(address, port, junk);
+        }
+    }
+
+    UdpSocket socket_;
+    bool ok_ = false;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> requests_{0};
+    SnmpMessage lastRequest_;
+    std::thread thread_;
+};
+
+// Junk every half second for as long as anyone listens: every query still ends at its time-out.
+TEST_F(SnmpTransport, JunkEveryHalfSecondDoesNotHoldAQueryBeyondItsTimeOut) {
+    JunkAgent agent("127.77.0.8");
+    ASSERT_TRUE(agent.ok());
+    test::Watchdog bound(12s, "queries held by junk");
+    Exchange x;
+    EXPECT_EQ(x.Query("127.77.0.8", 1s), -1);
+    const Gathered g = QueryAll("127.77.0.8", 5, 1s);
+    EXPECT_EQ(g.Result, 0);
+    EXPECT_EQ(g.Count, 0);
+    PrinterMibClient client;
+    client.TimeoutSec = 1;
+    std::vector<PrinterAnswer> answers;
+    EXPECT_EQ(client.FindPrintersAt("127.77.0.8", answers), 0);
+    const std::string probe = PDV_BINARY_DIR "/tools/pdv-probe/pdv-probe";
+    EXPECT_EQ(test::RunProgram({probe, "--timeout", "1", "127.77.0.8"}).ExitCode, 1);
+    EXPECT_GE(agent.requests(), 4) << "every query was junked";
+}
+
+// A flood of 100 000 answers from other addresses to one discovery at an address: none is kept,
+// the printer's own answer is, and the query ends without asking again.
+TEST_F(SnmpTransport, AFloodOfAnswersToOneAddressKeepsOneAnswer) {
+    constexpr int kFlood = 100000;
+    FakeAgent agent("127.77.0.9", [](const SnmpMessage& r) {
+        std::vector<Reply> replies(kFlood, Reply(PrinterAnswerTo(r, "flood"), "127.77.0.90"));
+        replies.emplace_back(PrinterAnswerTo(r, "mine"));
+        replies.emplace_back(PrinterAnswerTo(r, "again"));
+        return replies;
     });
     ASSERT_TRUE(agent.ok());
-    const Gathered g = QueryAll("127.77.0.7", 10, 3s);
-    EXPECT_EQ(g.Result, 0);
-    EXPECT_EQ(g.Texts, (std::vector<std::string>{"neighbour", "target"}));
-    EXPECT_EQ(g.Senders, (std::vector<std::string>{"127.77.0.71", "127.77.0.7"}));
-    EXPECT_EQ(agent.requests(), 1) << "the target answered, so no further pass";
+    test::Watchdog bound(25s, "flood of answers");
+    PrinterMibClient client;
+    client.TimeoutSec = 20;
+    std::vector<PrinterAnswer> answers;
+    ASSERT_EQ(client.FindPrintersAt("127.77.0.9", answers), 1);
+    EXPECT_EQ(answers[0].Description, "mine");
+    EXPECT_EQ(answers[0].Address[3], 9);
+    EXPECT_EQ(agent.requests(), 1);
 }
 
 }  // namespace

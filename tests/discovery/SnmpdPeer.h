@@ -59,10 +59,13 @@ class SnmpdPeer {
     SnmpdPeer(const SnmpdPeer&) = delete;
     SnmpdPeer& operator=(const SnmpdPeer&) = delete;
 
-    // True once the agent answers a Get of sysUpTime (within about ten seconds).
+    // True once the agent answers a Get of sysUpTime (within ten seconds). Until the agent
+    // listens, a query fails at once (port unreachable), so the tries are paced by the clock.
     bool WaitReady() {
         if (pid_ <= 0) return false;
-        for (int i = 0; i < 50; ++i) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        for (; std::chrono::steady_clock::now() < deadline;
+             std::this_thread::sleep_for(std::chrono::milliseconds(50))) {
             SnmpPduArray request = SnmpAllocPdus(1, 1), response = SnmpAllocPdus(1, 1);
             request[0].PduType = kSnmpGetRequest;
             request[0].Community = "public";

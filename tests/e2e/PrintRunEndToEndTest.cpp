@@ -107,7 +107,9 @@ TEST(EndToEnd, NetworkAndLocalPrintersGetExactlyTheJobsTheRowsReport) {
     UseOwnMonitorFolder();
     Cupsd server;
     ASSERT_TRUE(server.Running()) << "private cupsd did not start";
-    ASSERT_TRUE(server.AddRawQueue("rv230", uri, "Room 3", {"pdv-monitor-default=" + monitorName}))
+    ASSERT_TRUE(server.AddRawQueue(
+        "rv230", uri, "Room 3",
+        {"pdv-monitor-default=" + monitorName, "pdv-monitor-user-default=" + CurrentUserName()}))
         << server.ErrorLog();
     TestMonitor monitor(monitorName);
     ASSERT_TRUE(monitor.Serving());

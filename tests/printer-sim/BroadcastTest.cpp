@@ -42,7 +42,7 @@ class TwoNamespaces {
         for (const auto& step : steps) {
             const auto result = RunTool(step);
             if (result.status != 0) {
-                error_ = step[3] + ": " + result.output;
+                error_ = step[3] + ": " + result.errors;
                 return;
             }
         }

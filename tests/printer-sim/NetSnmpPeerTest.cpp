@@ -5,6 +5,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
 #include <sstream>
 
 #include "MibTree.h"
@@ -57,9 +60,36 @@ const std::vector<std::pair<std::string, std::string>> kRichPrinter{
     {"object", "1.3.6.1.2.1.1.100.0 i 100"},
 };
 
+// net-snmp's tools run as on a fresh machine: their persistent folder does not exist yet, so
+// they create it and say so on standard error, which must not pass for a result.
 class NetSnmpPeer : public ::testing::Test {
   protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/pdv-netsnmp.XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        home_ = pattern;
+        for (const char* name : {"HOME", "SNMP_PERSISTENT_DIR"}) {
+            const char* value = std::getenv(name);
+            saved_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+        }
+        setenv("HOME", home_.c_str(), 1);
+        setenv("SNMP_PERSISTENT_DIR", (home_ + "/persistent").c_str(), 1);
+    }
+    void TearDown() override {
+        for (const auto& [name, value] : saved_) {
+            if (value) {
+                setenv(name.c_str(), value->c_str(), 1);
+            } else {
+                unsetenv(name.c_str());
+            }
+        }
+        std::error_code ignored;
+        if (!home_.empty()) std::filesystem::remove_all(home_, ignored);
+    }
+
     testing::Watchdog watchdog_{std::chrono::seconds(90)};
+    std::string home_;
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
 
 TEST_F(NetSnmpPeer, WalkListsEveryObjectInOrderUpToTheEndOfTheMib) {
@@ -71,7 +101,7 @@ TEST_F(NetSnmpPeer, WalkListsEveryObjectInOrderUpToTheEndOfTheMib) {
     for (const auto& [key, value] : kRichPrinter) ASSERT_EQ(profile.Apply(key, value), "");
 
     const auto walk = NetSnmp(address, "snmpwalk", {".1"});
-    ASSERT_EQ(walk.status, 0) << walk.output;
+    ASSERT_EQ(walk.status, 0) << walk.output << walk.errors;
     std::istringstream lines(walk.output);
     std::string line;
     std::vector<Oid> seen;
@@ -134,10 +164,11 @@ TEST_F(NetSnmpPeer, GetAndGetNextAnswerAsAsked) {
     };
     for (const auto& c : cases) {
         const auto result = NetSnmp(address, c.tool, c.oids);
-        EXPECT_EQ(result.status, c.status) << c.tool << " " << c.oids[0] << "\n" << result.output;
-        EXPECT_NE(result.output.find(c.expected), std::string::npos)
-            << c.tool << " " << c.oids[0] << "\n"
-            << result.output;
+        // Values come on standard output, an agent's error report on standard error.
+        const std::string& seen = c.status == 0 ? result.output : result.errors;
+        EXPECT_EQ(result.status, c.status) << c.tool << " " << c.oids[0] << "\n" << seen;
+        EXPECT_NE(seen.find(c.expected), std::string::npos) << c.tool << " " << c.oids[0] << "\n"
+                                                            << seen;
     }
 }
 
@@ -162,8 +193,8 @@ TEST_F(NetSnmpPeer, ChangesOverTheControlChannelShowAtOnce) {
     for (const auto& c : cases) {
         ASSERT_TRUE(sim.Set("p1", c.key, c.value)) << c.key;
         const auto result = NetSnmp(address, "snmpget", {c.oid});
-        EXPECT_NE(result.output.find(c.expected), std::string::npos) << c.key << "\n"
-                                                                     << result.output;
+        const std::string& seen = result.status == 0 ? result.output : result.errors;
+        EXPECT_NE(seen.find(c.expected), std::string::npos) << c.key << "\n" << seen;
     }
 }
 
@@ -174,7 +205,7 @@ TEST_F(NetSnmpPeer, WrongCommunityGetsNoAnswer) {
     const auto wrong = RunTool({"snmpget", "-v1", "-c", "public", "-t", "0.3", "-r", "0",
                                 Target(address), "1.3.6.1.2.1.1.5.0"});
     EXPECT_NE(wrong.status, 0);
-    EXPECT_NE(wrong.output.find("Timeout"), std::string::npos) << wrong.output;
+    EXPECT_NE(wrong.errors.find("Timeout"), std::string::npos) << wrong.errors;
     const auto stats = sim.Stats("p1");
     EXPECT_EQ(stats.at("requests"), 1u);
     EXPECT_EQ(stats.at("answers"), 0u);

@@ -164,7 +164,7 @@ TEST_F(PrintPort, JobsSentWithNetcatAndSocatAreRecordedExactly) {
         const std::size_t before = sim.JobNumbers().size();
         const auto sent = RunTool(c.command, file);
         std::remove(file.c_str());
-        ASSERT_EQ(sent.status, 0) << sent.output;
+        ASSERT_EQ(sent.status, 0) << sent.errors;
         ASSERT_TRUE(sim.WaitForJobs(before + 1));
         const auto recorded = sim.Job(sim.JobNumbers().back());
         ASSERT_TRUE(recorded);
@@ -218,24 +218,34 @@ TEST_F(PrintPort, PrinterThatDoesNotReadBlocksTheSenderUntilItReadsAgain) {
     EXPECT_EQ(job->end, "closed");
 }
 
+// Released, a connection takes in everything that waits, also when more waits than the printer
+// reads in one turn (default buffers hold megabytes; a 4 KB receive buffer hardly any).
 TEST_F(PrintPort, StallAfterHoldsTheRestUntilReleased) {
-    const std::string address = "127.0.77.32";
-    PrinterSim sim({{"p1", address, {{"stall-after", "1000"}, {"receive-buffer", "4096"}}}},
-                   Ports());
-    ASSERT_TRUE(sim.Ready()) << sim.Error();
-    const std::vector<uint8_t> data = PseudoRandomBytes(4 << 20, 4);
-    Sender sender(address);
-    sender.SmallSendBuffer();
-    ASSERT_EQ(sender.Connect(), 0);
-    std::size_t offset = sender.Write(data, 0, 1000);
-    EXPECT_LT(offset, data.size() / 2);
-    EXPECT_EQ(sim.Stats("p1").at("received"), 1000u);
+    const struct {
+        const char* Address;
+        std::vector<std::pair<std::string, std::string>> Settings;
+    } cases[] = {
+        {"127.0.77.32", {{"stall-after", "1000"}, {"receive-buffer", "4096"}}},
+        {"127.0.77.40", {{"stall-after", "1000"}}},
+    };
+    const std::vector<uint8_t> data = PseudoRandomBytes(8 << 20, 4);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Address);
+        PrinterSim sim({{"p1", c.Address, c.Settings}}, Ports());
+        ASSERT_TRUE(sim.Ready()) << sim.Error();
+        Sender sender(c.Address);
+        ASSERT_EQ(sender.Connect(), 0);
+        std::size_t offset = sender.Write(data, 0, 1000);
+        EXPECT_LT(offset, data.size());
+        EXPECT_EQ(sim.Stats("p1").at("received"), 1000u);
 
-    ASSERT_TRUE(sim.Set("p1", "stall-after", "-1"));
-    ASSERT_EQ(sender.Write(data, offset), data.size());
-    sender.Close();
-    ASSERT_TRUE(sim.WaitForJobs(1));
-    EXPECT_EQ(sim.Job(1)->data, data);
+        ASSERT_TRUE(sim.Set("p1", "stall-after", "-1"));
+        ASSERT_EQ(sender.Write(data, offset), data.size());
+        sender.Close();
+        ASSERT_TRUE(sim.WaitForJobs(1));
+        EXPECT_EQ(sim.Job(1)->data.size(), data.size());
+        EXPECT_TRUE(sim.Job(1)->data == data);
+    }
 }
 
 TEST_F(PrintPort, ResetAfterCutsTheConnectionAtThatByte) {

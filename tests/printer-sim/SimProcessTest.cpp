@@ -134,7 +134,7 @@ TEST_F(SimProcess, CommandLineAloneDescribesPrinters) {
     std::filesystem::remove_all(folder);
     std::remove(stop.c_str());
     EXPECT_EQ(stopped.output, "OK\n");
-    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.status, 0) << run.errors;
     EXPECT_NE(run.output.find("READY"), std::string::npos) << run.output;
     for (const char* part :
          {"STRING: \"cli\"", "STRING: \"Everywhere\"", "STRING: \"RV220 from the command line\""})
@@ -164,7 +164,7 @@ TEST_F(SimProcess, UsageOnRequestAndOnMistakes) {
         argv.insert(argv.end(), c.args.begin(), c.args.end());
         const auto result = RunTool(argv);
         EXPECT_NE(result.status, 0) << c.args[0];
-        EXPECT_NE(result.output.find(c.reason), std::string::npos) << result.output;
+        EXPECT_NE(result.errors.find(c.reason), std::string::npos) << result.errors;
     }
 }
 

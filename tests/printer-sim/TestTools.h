@@ -26,7 +26,8 @@ class Watchdog {
 
 struct ToolResult {
     int status = -1;     // exit status, -1 when killed or not started
-    std::string output;  // standard output and standard error together
+    std::string output;  // standard output only: a tool's notices cannot pass for its results
+    std::string errors;  // standard error
 };
 
 // Runs a program found on PATH with an argument vector (no shell), standard input from a file

@@ -130,7 +130,8 @@ class CupsSpoolTest : public testing::Test {
         ASSERT_TRUE(server_.Running()) << "private cupsd did not start";
         ASSERT_GT(receiver_.Port(), 0);
         ASSERT_TRUE(server_.AddRawQueue("pdvraw", receiver_.Uri(), "Room 5",
-                                        {std::string("pdv-monitor-default=") + monitorName_}))
+                                        {std::string("pdv-monitor-default=") + monitorName_,
+                                         "pdv-monitor-user-default=" + test::CurrentUserName()}))
             << server_.ErrorLog();
     }
 

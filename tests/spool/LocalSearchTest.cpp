@@ -28,7 +28,8 @@ class LocalSearchTest : public testing::Test {
 
     void AddQueue(const std::string& name, const std::string& port, const MonitorReport* report,
                   bool onWake = false) {
-        spooler_.AddQueue({name, port, "at " + name, "driver of " + name, monitorName_});
+        spooler_.AddQueue(
+            {name, port, "at " + name, "driver of " + name, monitorName_, test::CurrentUserName()});
         if (!report) return;
         if (onWake) {
             monitor_->StageForWake(name, port, BuildSection(*report));
@@ -107,7 +108,7 @@ TEST(SpoolerListing, KindFollowsUsbInThePortIgnoringCase) {
     for (const auto& port :
          {std::string("usb://Acme/RV230"), std::string("USB001"), std::string("hp:/Usb/x"),
           std::string("socket://10.0.0.1"), std::string("parallel:/dev/lp0"), longUri}) {
-        spooler.AddQueue({"q" + port, port, "", "", ""});
+        spooler.AddQueue({"q" + port, port, "", "", "", ""});
     }
     auto connection = spooler.Connect();
     const auto listed = ListSpoolerPrinters(*connection);
@@ -122,8 +123,8 @@ TEST(SpoolerListing, KindFollowsUsbInThePortIgnoringCase) {
 
 TEST(SpoolerListing, PortHasJobLooksAtQueuesOnExactlyThatPort) {
     FakeSpooler spooler;
-    spooler.AddQueue({"busy", "usb://Acme/1", "", "", ""});
-    spooler.AddQueue({"idle", "usb://Acme/2", "", "", ""});
+    spooler.AddQueue({"busy", "usb://Acme/1", "", "", "", ""});
+    spooler.AddQueue({"idle", "usb://Acme/2", "", "", "", ""});
     spooler.AddForeignJob("busy");
     auto connection = spooler.Connect();
     EXPECT_EQ(PortHasJob(*connection, "usb://Acme/1"), 1);

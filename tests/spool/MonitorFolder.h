@@ -1,5 +1,6 @@
 #pragma once
 
+#include <pwd.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -24,6 +25,13 @@ inline void UseOwnMonitorFolder() {
         std::string path;
     };
     static const Folder folder;
+}
+
+// The account this test runs as, which the tests' queues name for their monitor: the test
+// monitor's sections and socket belong to it.
+inline std::string CurrentUserName() {
+    const passwd* entry = getpwuid(geteuid());
+    return entry ? entry->pw_name : "";
 }
 
 // A monitor name no other test process uses at the same time.

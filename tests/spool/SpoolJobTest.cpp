@@ -16,9 +16,9 @@ namespace {
 class SpoolJobTest : public testing::Test {
   protected:
     void SetUp() override {
-        spooler_.AddQueue({"local", kPort, "", "Acme RV230", "XLM"});
-        spooler_.AddQueue({"long", kLongPort, "", "", ""});
-        spooler_.AddQueue({"utf8", kUtf8Port, "", "", ""});
+        spooler_.AddQueue({"local", kPort, "", "Acme RV230", "XLM", ""});
+        spooler_.AddQueue({"long", kLongPort, "", "", "", ""});
+        spooler_.AddQueue({"utf8", kUtf8Port, "", "", "", ""});
         SetSpoolerFactory([this] { return spooler_.Connect(); });
     }
     void TearDown() override { SetSpoolerFactory(nullptr); }
@@ -152,7 +152,7 @@ TEST_F(SpoolJobTest, ReleaseIsRetriedWhileTheSpoolerRefuses) {
     } cases[] = {{2, 1}, {11, 0}};
     for (const auto& c : cases) {
         FakeSpooler spooler;
-        spooler.AddQueue({"local", kPort, "", "", ""});
+        spooler.AddQueue({"local", kPort, "", "", "", ""});
         SetSpoolerFactory([&spooler] { return spooler.Connect(); });
         CSpoolJob job(nullptr);
         ASSERT_EQ(job.Open("local", kPort), 1);

@@ -106,11 +106,13 @@ TEST(Folders, FollowTheDesktopVariablesAndIgnoreRelativeOnes) {
 TEST(Identity, ReadsUserHostAndAddress) {
     EXPECT_FALSE(LoggedOnUserName().empty());
     EXPECT_FALSE(ComputerHostName().empty());
-    const auto address = FirstIPv4Address("localhost");
+    // Nothing here may reach a name server: a dotted address is answered without one, and a
+    // name with a label longer than 63 characters is refused before any query is made.
+    const auto address = FirstIPv4Address("127.0.0.1");
     ASSERT_TRUE(address.has_value());
     EXPECT_EQ((*address)[0], 127);
     EXPECT_FALSE(FirstIPv4Address("").has_value());
-    EXPECT_FALSE(FirstIPv4Address("no-such-host.invalid").has_value());
+    EXPECT_FALSE(FirstIPv4Address(std::string(64, 'x') + ".invalid").has_value());
 }
 
 }  // namespace

@@ -33,8 +33,9 @@ class LocalLinkTest : public testing::Test {
         SetSpoolerFactory(nullptr);
         ASSERT_TRUE(sim_->Ready()) << sim_->Error();
         ASSERT_TRUE(server_.Running()) << "private cupsd did not start";
-        ASSERT_TRUE(
-            server_.AddRawQueue(kQueue, uri_, "Room 5", {"pdv-monitor-default=" + monitorName_}))
+        ASSERT_TRUE(server_.AddRawQueue(kQueue, uri_, "Room 5",
+                                        {"pdv-monitor-default=" + monitorName_,
+                                         "pdv-monitor-user-default=" + test::CurrentUserName()}))
             << server_.ErrorLog();
         monitor_ = std::make_unique<TestMonitor>(monitorName_);
         ASSERT_TRUE(monitor_->Serving());

@@ -299,7 +299,9 @@ void SimPrinter::Pump(uint64_t id) {
                 profile_.readRate > 0 && profile_.printMode != PrintMode::kNoRead &&
                 (profile_.stallAfter < 0 ||
                  c.Taken() < static_cast<std::size_t>(profile_.stallAfter));
-            if (allowed == 0) loop_.Modify(c.fd, 0);
+            // At the turn's limit with more allowed, reading must stay on: the rest comes on the
+            // next turn. Interest may have been off since a stall that has just been lifted.
+            loop_.Modify(c.fd, allowed == 0 ? 0u : static_cast<uint32_t>(EPOLLIN));
             if (waitingForTokens && allowed == 0)
                 c.rateTimer = loop_.AddTimer(kRateTick, [this, id] {
                     auto found = connections_.find(id);

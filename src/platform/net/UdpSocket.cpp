@@ -68,6 +68,20 @@ uint16_t UdpSocket::LocalPort() const {
     return ntohs(sa.sin_port);
 }
 
+bool UdpSocket::Connect(uint32_t address, uint16_t port) {
+    const sockaddr_in sa = MakeAddress(address, port);
+    return fd_ >= 0 && connect(fd_, reinterpret_cast<const sockaddr*>(&sa), sizeof sa) == 0;
+}
+
+bool UdpSocket::Send(std::span<const uint8_t> bytes) {
+    if (fd_ < 0) return false;
+    ssize_t sent;
+    do {
+        sent = send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    } while (sent < 0 && errno == EINTR);
+    return sent == static_cast<ssize_t>(bytes.size());
+}
+
 bool UdpSocket::SendTo(uint32_t address, uint16_t port, std::span<const uint8_t> bytes) {
     if (fd_ < 0) return false;
     const sockaddr_in sa = MakeAddress(address, port);

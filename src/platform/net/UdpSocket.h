@@ -29,6 +29,9 @@ class UdpSocket {
     // The local port after Bind or the first send (0 when unknown).
     uint16_t LocalPort() const;
 
+    // Fixes the peer: sends go there and only its datagrams are received from then on.
+    bool Connect(uint32_t address, uint16_t port);
+    bool Send(std::span<const uint8_t> bytes);
     bool SendTo(uint32_t address, uint16_t port, std::span<const uint8_t> bytes);
     Wait WaitReadable(std::chrono::milliseconds timeout);
 

@@ -66,6 +66,8 @@ void TakePrinterAttribute(ipp_attribute_t* attr, QueueInfo& queue) {
         queue.MakeAndModel = value;
     } else if (!std::strcmp(name, CupsPrintQueue::kMonitorOption)) {
         queue.Monitor = value;
+    } else if (!std::strcmp(name, CupsPrintQueue::kMonitorUserOption)) {
+        queue.MonitorUser = value;
     }
 }
 
@@ -87,8 +89,9 @@ bool CupsPrintQueue::ListQueues(std::vector<QueueInfo>& queues) {
     queues.clear();
     http_t* http = Connection();
     if (!http || !documentQueue_.empty()) return false;
-    static const char* const kWanted[] = {"printer-name", "device-uri", "printer-location",
-                                          "printer-make-and-model", kMonitorOption};
+    static const char* const kWanted[] = {"printer-name",     "device-uri",
+                                          "printer-location", "printer-make-and-model",
+                                          kMonitorOption,     kMonitorUserOption};
     ipp_t* request = ippNewRequest(IPP_OP_CUPS_GET_PRINTERS);
     ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
                   static_cast<int>(std::size(kWanted)), nullptr, kWanted);

@@ -27,6 +27,8 @@ class CupsPrintQueue : public PrintQueue {
 
     // The queue option in which the installer names a queue's status monitor.
     static constexpr const char* kMonitorOption = "pdv-monitor-default";
+    // The queue option naming the account the monitor runs as.
+    static constexpr const char* kMonitorUserOption = "pdv-monitor-user-default";
 
   private:
     http_t* Connection();

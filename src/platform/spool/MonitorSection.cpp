@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <pwd.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -15,6 +16,7 @@ namespace pdv {
 namespace {
 
 constexpr std::size_t kMaxMonitorName = 64;
+constexpr const char* kSpoolerUser = "lp";
 constexpr std::size_t kMaxSectionBytes = 65535;
 
 bool IsPlainByte(unsigned char c) {
@@ -68,15 +70,36 @@ std::string MonitorWakePath(std::string_view monitor) {
     return path;
 }
 
-bool ReadMonitorSection(const std::string& name, std::vector<uint8_t>& bytes) {
+bool IsTrustedMonitorObject(unsigned uid, unsigned mode, std::string_view monitorUser) {
+    if ((mode & (S_IWGRP | S_IWOTH)) != 0) return false;
+    if (uid == 0) return true;
+    for (const std::string_view account : {std::string_view(kSpoolerUser), monitorUser}) {
+        if (account.empty()) continue;
+        const std::string name(account);
+        passwd entry{};
+        passwd* found = nullptr;
+        char buffer[4096];
+        if (getpwnam_r(name.c_str(), &entry, buffer, sizeof buffer, &found) == 0 && found &&
+            found->pw_uid == uid) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ReadMonitorSection(const std::string& name, std::string_view monitorUser,
+                        std::vector<uint8_t>& bytes) {
     bytes.clear();
     if (name.empty()) return false;
-    const int fd = shm_open(name.c_str(), O_RDONLY | O_CLOEXEC, 0);
+    // Without blocking: another user may have put a FIFO under the name, whose open would wait
+    // for a writer for ever.
+    const int fd = shm_open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC, 0);
     if (fd < 0) return false;
     // Reading through the descriptor rather than a mapping: a monitor that shrinks the section
     // while we read cannot make us fault.
     struct stat st {};
-    bool ok = fstat(fd, &st) == 0;
+    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+              IsTrustedMonitorObject(st.st_uid, st.st_mode, monitorUser);
     if (ok) {
         const auto size = static_cast<std::size_t>(st.st_size);
         bytes.resize(size < kMaxSectionBytes ? size : kMaxSectionBytes);

@@ -24,8 +24,15 @@ std::string MonitorSocketFolder();
 // The monitor's wake socket in that folder; empty when the name is not valid or too long.
 std::string MonitorWakePath(std::string_view monitor);
 
+// Whether an object owned by uid and with mode may speak for a monitor: its owner is root, the
+// spooler's account ("lp") or monitorUser (the account the installation names for the monitor;
+// may be empty), and nobody else may write it (mode 0 for a socket peer, which has none).
+bool IsTrustedMonitorObject(unsigned uid, unsigned mode, std::string_view monitorUser);
+
 // Reads the whole section read-only (at most the 65535 bytes a device ID can span). False when
-// no section of that name exists or it cannot be read.
-bool ReadMonitorSection(const std::string& name, std::vector<uint8_t>& bytes);
+// no section of that name exists, it cannot be read, or it is not a regular file that
+// IsTrustedMonitorObject accepts: whatever else lies under that name is no monitor section.
+bool ReadMonitorSection(const std::string& name, std::string_view monitorUser,
+                        std::vector<uint8_t>& bytes);
 
 }  // namespace pdv

@@ -1,5 +1,7 @@
 #include "platform/spool/MonitorWake.h"
 
+#include "platform/spool/MonitorSection.h"
+
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -44,7 +46,8 @@ bool WaitFor(int fd, short events, std::chrono::steady_clock::time_point deadlin
 
 }  // namespace
 
-bool WakeMonitor(const std::string& socketPath, std::string_view printerName, int timeoutMs) {
+bool WakeMonitor(const std::string& socketPath, std::string_view printerName,
+                 std::string_view monitorUser, int timeoutMs) {
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
     if (socketPath.empty() || socketPath.size() >= sizeof addr.sun_path) return false;
@@ -54,6 +57,13 @@ bool WakeMonitor(const std::string& socketPath, std::string_view printerName, in
     if (sock.get() < 0) return false;
     // A local socket connects at once or not at all; a monitor too busy to take us is no help.
     if (connect(sock.get(), reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {
+        return false;
+    }
+    // Only a listener of a trusted account is the monitor; anyone may bind a stale name.
+    ucred peer{};
+    socklen_t peerSize = sizeof peer;
+    if (getsockopt(sock.get(), SOL_SOCKET, SO_PEERCRED, &peer, &peerSize) != 0 ||
+        !IsTrustedMonitorObject(peer.uid, 0, monitorUser)) {
         return false;
     }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);

@@ -15,7 +15,8 @@ struct QueueInfo {
     std::string DeviceUri;  // the port name the rest of the program compares and shows
     std::string Location;
     std::string MakeAndModel;  // stands for the driver name
-    std::string Monitor;  // the status monitor the installer named for this queue, may be empty
+    std::string Monitor;      // the status monitor the installer named for this queue, may be empty
+    std::string MonitorUser;  // the account the installer named for that monitor, may be empty
 };
 
 enum class JobState { Pending, Held, Processing, Stopped, Cancelled, Aborted, Completed };

@@ -1,6 +1,7 @@
 #include "app/CommandLineFiles.h"
 
 #include "app/ShortName.h"
+#include "platform/sys/DocumentFiles.h"
 #include "platform/sys/Folders.h"
 #include "platform/ui/MessageBox.h"
 
@@ -12,9 +13,8 @@ constexpr size_t kMaxArgumentLength = 1024;
 }  // namespace
 
 void ReadCommandLineFiles(const std::vector<std::string>& arguments,
-                          const std::vector<FileTypeRule>& activeTypes,
-                          const FileCheckTexts& texts, const std::string& appTitle,
-                          FileList& files) {
+                          const std::vector<FileTypeRule>& activeTypes, const FileCheckTexts& texts,
+                          const std::string& appTitle, FileList& files) {
     files.Count = 0;
     std::vector<std::string> unsupported;
     std::vector<std::string> tooLong;
@@ -25,7 +25,8 @@ void ReadCommandLineFiles(const std::vector<std::string>& arguments,
         }
         // A link stands for its final target, whatever its own name says.
         std::string name = argument;
-        if (std::string target = ShortcutTarget(argument); !target.empty()) name = std::move(target);
+        if (std::string target = ShortcutTarget(argument); !target.empty())
+            name = std::move(target);
         if (!IsSupportedName(activeTypes, name)) {
             unsupported.push_back(ShortDisplayName(name));
             continue;
@@ -39,6 +40,8 @@ void ReadCommandLineFiles(const std::vector<std::string>& arguments,
             tooLong.push_back(name);
             continue;
         }
+        // Opened now, once: every printer reads the file chosen, whatever takes its name later.
+        PinDocument(name);
         files.Files[files.Count++] = name;
     }
     if (!unsupported.empty()) {

@@ -10,8 +10,12 @@
 namespace pdv {
 namespace {
 
-std::string Key(int n, std::string_view name) { return std::to_string(n) + std::string(name); }
-std::string Key(int n, std::string_view name, int m) { return Key(n, name) + std::to_string(m); }
+std::string Key(int n, std::string_view name) {
+    return std::to_string(n) + std::string(name);
+}
+std::string Key(int n, std::string_view name, int m) {
+    return Key(n, name) + std::to_string(m);
+}
 
 bool SameAsciiNoCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -20,7 +24,9 @@ bool SameAsciiNoCase(std::string_view a, std::string_view b) {
            });
 }
 
-uint16_t Count(int value, int most = 0xFFFF) { return static_cast<uint16_t>(std::clamp(value, 0, most)); }
+uint16_t Count(int value, int most) {
+    return static_cast<uint16_t>(std::clamp(value, 0, most));
+}
 
 uint16_t OptionBit(std::string_view name) {
     static constexpr std::pair<std::string_view, uint16_t> kNames[] = {
@@ -49,8 +55,9 @@ uint32_t SignatureValue(IniFile& model, const std::string& key) {
 }
 
 class ModelReader {
-public:
-    ModelReader(IniFile& model, const MessageTable& messages) : model_(model), messages_(messages) {}
+  public:
+    ModelReader(IniFile& model, const MessageTable& messages)
+        : model_(model), messages_(messages) {}
 
     std::string MessageText(const std::string& keyOfKey, std::size_t size) {
         std::string messageKey;
@@ -61,11 +68,14 @@ public:
     FileTypeRule ReadFileType(int t) {
         FileTypeRule rule{};
         rule.Name = MessageText(Key(t, "File Name"), 32);
-        rule.ExtCount = static_cast<uint8_t>(Count(model_.GetInt(Key(t, "File ExtNum")), kMaxExtensions));
-        for (int e = 0; e < rule.ExtCount; ++e) model_.GetString(rule.Extensions[e], Key(t, "File Ext", e + 1));
+        rule.ExtCount =
+            static_cast<uint8_t>(Count(model_.GetInt(Key(t, "File ExtNum")), kMaxExtensions));
+        for (int e = 0; e < rule.ExtCount; ++e)
+            model_.GetString(rule.Extensions[e], Key(t, "File Ext", e + 1));
         if (rule.ExtCount >= 1) {
             model_.GetString(rule.Lang, Key(t, "Lang"));
-            rule.FilterCount = static_cast<uint8_t>(Count(model_.GetInt(Key(t, "FillterNum")), kMaxFilters));
+            rule.FilterCount =
+                static_cast<uint8_t>(Count(model_.GetInt(Key(t, "FillterNum")), kMaxFilters));
             for (int n = 0; n < rule.FilterCount; ++n) {
                 const int length = Count(model_.GetInt(Key(t, "FillterLen", n + 1)), 4);
                 rule.FilterLength[n] = static_cast<uint8_t>(length);
@@ -74,8 +84,8 @@ public:
                 for (int b = 0; b < length; ++b)
                     rule.Filter[n][b] = static_cast<uint8_t>(value >> (8 * (length - 1 - b)));
             }
-            const int options = model_.GetInt(Key(t, "OptionNum"));
-            for (int o = 1; o <= options && o <= 0xFFFF; ++o) {
+            const int options = Count(model_.GetInt(Key(t, "OptionNum")), kMaxOptionNames);
+            for (int o = 1; o <= options; ++o) {
                 std::string name;
                 model_.GetString(name, 256, Key(t, "Option", o));
                 rule.OptionBits |= OptionBit(name);
@@ -95,7 +105,7 @@ public:
     // A paper-like table; with defaultWhenEmpty, a count of 0 gives one IDS_DEFAULT entry.
     std::vector<OptionEntry> ReadOptions(std::string_view what, bool defaultWhenEmpty) {
         std::vector<OptionEntry> table;
-        const int count = Count(model_.GetInt(std::string(what) + "Num"));
+        const int count = Count(model_.GetInt(std::string(what) + "Num"), kMaxTableEntries);
         if (count == 0 && defaultWhenEmpty) {
             OptionEntry entry{};
             entry.Name = messages_.Text("IDS_DEFAULT", 32);
@@ -110,7 +120,7 @@ public:
         return table;
     }
 
-private:
+  private:
     IniFile& model_;
     const MessageTable& messages_;
 };
@@ -130,7 +140,7 @@ int LoadModelProfiles(std::vector<ModelProfile>& models, int32_t& deptCodeEnable
 
     const int modelNum = setup.GetInt("Model Num", "SUPPORT MODEL");
     if (modelNum <= 0) return 0;
-    std::vector<ModelProfile> loaded(static_cast<size_t>(std::min(modelNum, 0xFFFF)));
+    std::vector<ModelProfile> loaded(static_cast<size_t>(std::min(modelNum, kMaxModels)));
     std::vector<std::string> files;
     for (size_t m = 0; m < loaded.size(); ++m) {
         std::string name;
@@ -150,16 +160,16 @@ int LoadModelProfiles(std::vector<ModelProfile>& models, int32_t& deptCodeEnable
         if (deptCode == "TRUE") deptCodeEnabled = 1;
         model.Section = profile.MachineName.view();
         const int sizeLimit = model.GetInt("File Size");
-        profile.FileSizeLimit = sizeLimit <= 0 ? 1 : Count(sizeLimit);
+        profile.FileSizeLimit = sizeLimit <= 0 ? 1 : Count(sizeLimit, 0xFFFF);
         ModelReader reader(model, messages);
-        const int types = Count(model.GetInt("Support file"));
+        const int types = Count(model.GetInt("Support file"), kMaxModelFileTypes);
         if (types >= 2)
             for (int t = 1; t <= types; ++t) profile.FileTypes.push_back(reader.ReadFileType(t));
         profile.Papers = reader.ReadOptions("Paper", true);
         profile.Media = reader.ReadOptions("Media", true);
         profile.Trays = reader.ReadOptions("Tray", false);
         profile.Bindings = reader.ReadOptions("Binding", false);
-        const int ports = Count(model.GetInt("PortNum"));
+        const int ports = Count(model.GetInt("PortNum"), kMaxPortNames);
         for (int i = 1; i <= ports; ++i) {
             FixedString<16> port;
             model.GetString(port, Key(i, "PortName"));
@@ -174,7 +184,8 @@ int LoadModelProfiles(std::vector<ModelProfile>& models, int32_t& deptCodeEnable
     return 1;
 }
 
-const ModelProfile* FindModel(const std::vector<ModelProfile>& models, const PrinterEntry& printer) {
+const ModelProfile* FindModel(const std::vector<ModelProfile>& models,
+                              const PrinterEntry& printer) {
     if (printer.ModelIndex < models.size() &&
         models[printer.ModelIndex].MachineName == printer.ModelName)
         return &models[printer.ModelIndex];
@@ -212,9 +223,9 @@ void BuildActiveFileTypes(PrintSettings& s) {
     std::vector<const ModelProfile*> collected;
     for (int i = 0; i < s.PrinterNum && i < kMaxPrinters; ++i) {
         const PrinterEntry& printer = s.Printers[i];
-        const bool seen = std::any_of(collected.begin(), collected.end(), [&](const ModelProfile* m) {
-            return m->MachineName == printer.ModelName;
-        });
+        const bool seen =
+            std::any_of(collected.begin(), collected.end(),
+                        [&](const ModelProfile* m) { return m->MachineName == printer.ModelName; });
         if (seen) continue;
         if (const ModelProfile* model = FindModel(models, printer)) collected.push_back(model);
     }
@@ -228,7 +239,8 @@ void BuildActiveFileTypes(PrintSettings& s) {
 
 int IsSupportedName(const std::vector<FileTypeRule>& activeTypes, std::string_view name) {
     const size_t slash = name.rfind('/');
-    const std::string_view finalName = slash == std::string_view::npos ? name : name.substr(slash + 1);
+    const std::string_view finalName =
+        slash == std::string_view::npos ? name : name.substr(slash + 1);
     const size_t dot = finalName.rfind('.');
     if (dot == std::string_view::npos) return 0;
     const std::string_view extension = finalName.substr(dot + 1);

@@ -17,6 +17,14 @@ struct FileCheckTexts {
     std::string FileOver;      // IDS_FILE_OVER
 };
 
+// Counts the installation files may give, held to these so that a wrong or hostile number
+// cannot ask for unbounded memory or time; a larger count reads as the limit.
+inline constexpr int kMaxModels = 100;         // `Model Num`
+inline constexpr int kMaxModelFileTypes = 64;  // `Support file`
+inline constexpr int kMaxOptionNames = 32;     // "%dOptionNum"
+inline constexpr int kMaxTableEntries = 256;   // PaperNum, MediaNum, TrayNum, BindingNum
+inline constexpr int kMaxPortNames = 64;       // PortNum
+
 // Reads the model files the setup file lists, in its order. 1 on success; 0 (with models left
 // empty) when the language file or a model file is missing, no model is listed, or one of the
 // texts is missing.

@@ -9,6 +9,8 @@
 #include "platform/sys/FileNames.h"
 #include "platform/sys/Folders.h"
 #include "platform/sys/Keyring.h"
+#include "platform/sys/SecretMemory.h"
+#include "platform/ui/MessageBox.h"
 
 namespace pdv {
 namespace {
@@ -47,7 +49,8 @@ PersistentSettings::PersistentSettings(SettingsStore& store, std::string company
       passwordKey_(passwordKey) {}
 
 std::string PersistentSettings::ProfilePath(const std::string& company) {
-    return ConfigFolder() + "/" + EscapeFileName(company) + "/" + std::string(kProgramKey) + ".conf";
+    return ConfigFolder() + "/" + EscapeFileName(company) + "/" + std::string(kProgramKey) +
+           ".conf";
 }
 
 std::string PersistentSettings::KeyPath(std::string_view section) const {
@@ -65,8 +68,7 @@ bool PersistentSettings::ReadBool(std::string_view section, std::string_view nam
     return text ? *text == "TRUE" : fallback;
 }
 
-void PersistentSettings::WriteBool(std::string_view section, std::string_view name,
-                                   int32_t value) {
+void PersistentSettings::WriteBool(std::string_view section, std::string_view name, int32_t value) {
     store_.SetText(KeyPath(section), name, value == 1 ? "TRUE" : "FALSE");
 }
 
@@ -86,6 +88,7 @@ int PersistentSettings::LoadSettings(PrintSettings& s, int32_t& liveProgressAuto
     setup.GetString(language, 260, "Language", "Main");
     const std::string languagePath = InstallPath(language);
     if (language.empty() || !IniFileIsPresent(languagePath)) return 0;
+    languagePath_ = languagePath;
     s.LanguageFile = language;
     const MessageTable messages(languagePath);
     s.Models = nullptr;
@@ -155,25 +158,51 @@ int PersistentSettings::LoadSettings(PrintSettings& s, int32_t& liveProgressAuto
 void PersistentSettings::LoadPassword(PrintSettings& s) const {
     std::string password;
     if (auto secret = Keyring::Lookup(company_)) {
-        password = std::move(*secret);
+        password = *secret;
+        Wipe(*secret);
     } else if (auto stored = store_.GetBinary(KeyPath(""), "EncPassword")) {
         password = UnscramblePassword(*stored, passwordKey_);
     }
+    if (!password.empty()) KeepSecretsFromDumps();
     s.Password = password;
     s.PasswordSet = s.Password.empty() ? 0 : 1;
+    Wipe(password);
 }
 
 void PersistentSettings::StagePassword(const PrintSettings& s) {
     const bool keep = s.PasswordSet == 1 && !s.Password.empty();
+    if (keep) KeepSecretsFromDumps();
     // The keyring holds the secret when one answers; the profile then keeps no copy of it.
     if (keep && Keyring::Store(company_, s.Password.c_str())) {
         store_.SetBinary(KeyPath(""), "EncPassword", {});
         return;
     }
-    if (!keep) Keyring::Clear(company_);
-    store_.SetBinary(KeyPath(""), "EncPassword",
-                     keep ? ScramblePassword(s.Password.view(), passwordKey_)
-                          : SettingsStore::Binary{});
+    if (!keep) {
+        Keyring::Clear(company_);
+        store_.SetBinary(KeyPath(""), "EncPassword", SettingsStore::Binary{});
+        return;
+    }
+    SettingsStore::Binary scrambled = ScramblePassword(s.Password.view(), passwordKey_);
+    store_.SetBinary(KeyPath(""), "EncPassword", scrambled);
+    Wipe(scrambled);
+    TellPasswordInFile();
+}
+
+// The user must not believe the password is in a keyring when none took it: told once a run.
+void PersistentSettings::TellPasswordInFile() {
+    if (toldPasswordInFile_) return;
+    toldPasswordInFile_ = true;
+    const MessageTable messages(languagePath_);
+    // The language file's text may name the file with %s.
+    std::string text = messages.Text("IDS_PASSWORD_IN_FILE", 512);
+    if (text.empty())
+        text =
+            "No keyring answered: the PDF password is kept, scrambled only, in the settings "
+            "file %s.";
+    if (const size_t at = text.find("%s"); at != std::string::npos)
+        text.replace(at, 2, store_.FilePath());
+    MessageBox(text, messages.Text("IDS_APP_TITLE"), MessageBoxButtons::Ok,
+               MessageBoxIcon::Warning);
 }
 
 void PersistentSettings::StagePaperOptions(const PrintSettings& s) {
@@ -267,8 +296,7 @@ bool PersistentSettings::WriteWindowValues(
     return store_.Commit();
 }
 
-std::vector<uint8_t> PersistentSettings::ScramblePassword(std::string_view password,
-                                                          uint32_t key) {
+std::vector<uint8_t> PersistentSettings::ScramblePassword(std::string_view password, uint32_t key) {
     std::vector<uint8_t> out;
     for (size_t i = 0; i < password.size(); ++i) {
         const uint8_t keyByte = static_cast<uint8_t>(key >> (8 * (3 - i % 4)));
@@ -284,6 +312,7 @@ std::string PersistentSettings::UnscramblePassword(const std::vector<uint8_t>& s
     // stored length, not the first zero, ends the password.
     std::string out;
     const size_t length = !stored.empty() && stored.back() == 0 ? stored.size() - 1 : stored.size();
+    out.reserve(length);  // grown once: no copy of the password left behind in freed memory
     for (size_t i = 0; i < length; ++i) {
         const uint8_t keyByte = static_cast<uint8_t>(key >> (8 * (3 - i % 4)));
         out += static_cast<char>(stored[i] ^ keyByte);
@@ -293,8 +322,7 @@ std::string PersistentSettings::UnscramblePassword(const std::vector<uint8_t>& s
 
 std::string DottedAddress(const uint8_t address[4]) {
     char text[16];
-    std::snprintf(text, sizeof text, "%d.%d.%d.%d", address[0], address[1], address[2],
-                  address[3]);
+    std::snprintf(text, sizeof text, "%d.%d.%d.%d", address[0], address[1], address[2], address[3]);
     return text;
 }
 
@@ -306,7 +334,8 @@ void ParseDottedAddress(std::string_view text, uint8_t address[4]) {
         while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9' && digits < 10)
             value = value * 10 + static_cast<unsigned>(text[digits++] - '0');
         const bool last = i == 3;
-        if (digits == 0 || (last ? digits != text.size() : (digits >= text.size() || text[digits] != '.'))) {
+        if (digits == 0 ||
+            (last ? digits != text.size() : (digits >= text.size() || text[digits] != '.'))) {
             std::fill(address, address + 4, 0);
             return;
         }

@@ -13,7 +13,7 @@ namespace pdv {
 // The user's choices kept from run to run: the profile "PDV" under the installation's company,
 // in the settings store. Loads once at start and saves what the windows hand it.
 class PersistentSettings {
-public:
+  public:
     // company names the profile; countryCode chooses the default paper; passwordKey scrambles
     // the PDF password when no keyring takes it.
     PersistentSettings(SettingsStore& store, std::string company, int countryCode,
@@ -33,7 +33,8 @@ public:
     bool SaveProgressAutoClose(int32_t flag);
 
     // Window places and column widths, in the sections the windows name ("Settings\ResultDlg").
-    int32_t ReadWindowValue(std::string_view section, std::string_view name, int32_t fallback) const;
+    int32_t ReadWindowValue(std::string_view section, std::string_view name,
+                            int32_t fallback) const;
     bool WriteWindowValues(std::string_view section,
                            const std::vector<std::pair<std::string, int32_t>>& values);
 
@@ -41,7 +42,7 @@ public:
     static std::vector<uint8_t> ScramblePassword(std::string_view password, uint32_t key);
     static std::string UnscramblePassword(const std::vector<uint8_t>& stored, uint32_t key);
 
-private:
+  private:
     std::string KeyPath(std::string_view section) const;
     bool ReadBool(std::string_view section, std::string_view name, bool fallback) const;
     void WriteBool(std::string_view section, std::string_view name, int32_t value);
@@ -49,6 +50,7 @@ private:
     uint32_t ReadNumber(std::string_view section, std::string_view name, uint32_t fallback) const;
     void LoadPassword(PrintSettings& s) const;
     void StagePassword(const PrintSettings& s);
+    void TellPasswordInFile();
     void StagePrinterList(const PrintSettings& s);
     void StageSearchSettings(const PrintSettings& s);
     void StagePaperOptions(const PrintSettings& s);
@@ -57,6 +59,8 @@ private:
     std::string company_;
     int countryCode_;
     uint32_t passwordKey_;
+    std::string languagePath_;
+    bool toldPasswordInFile_ = false;
 };
 
 // "%d.%d.%d.%d" of four bytes, and its reverse: each number is kept as one byte; a text that is

@@ -1,5 +1,6 @@
 #include "app/WindowTextFormat.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -10,6 +11,10 @@ namespace pdv {
 namespace {
 
 constexpr std::size_t kFaceNameCharacters = 31;
+
+int Held(int value, int limit) {
+    return std::clamp(value, -limit, limit);
+}
 
 // Reads the fields of one composite value from left to right.
 class FieldCursor {
@@ -63,8 +68,10 @@ class FieldCursor {
 };
 
 bool RectFields(FieldCursor& cursor, DluRect& rect) {
-    return cursor.Number(rect.x, false) && cursor.Number(rect.y, false) &&
-           cursor.Number(rect.cx, false) && cursor.Number(rect.cy, true);
+    const bool read = cursor.Number(rect.x, false) && cursor.Number(rect.y, false) &&
+                      cursor.Number(rect.cx, false) && cursor.Number(rect.cy, true);
+    for (int* n : {&rect.x, &rect.y, &rect.cx, &rect.cy}) *n = Held(*n, kMaxDialogUnits);
+    return read;
 }
 
 }  // namespace
@@ -81,7 +88,9 @@ int ParseTextRect(std::string_view value, std::string& text, DluRect& rect) {
 
 int ParseTextInt(std::string_view value, std::string& text, int& number) {
     FieldCursor cursor(value);
-    return cursor.Text(text) && cursor.Number(number, true) ? 1 : 0;
+    const bool read = cursor.Text(text) && cursor.Number(number, true);
+    number = Held(number, kMaxDialogUnits);
+    return read ? 1 : 0;
 }
 
 int ParseFont(std::string_view value, LogFont& font) {
@@ -99,7 +108,7 @@ int ParseFont(std::string_view value, LogFont& font) {
                              &font.quality, &font.pitchAndFamily};
     for (std::size_t i = 0; i < read; ++i) {
         if (i < 5)
-            *words[i] = n[i];
+            *words[i] = Held(n[i], kMaxFontValue);
         else
             *bytes[i - 5] = static_cast<std::uint8_t>(n[i] & 0xFF);
     }

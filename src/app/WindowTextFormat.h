@@ -23,7 +23,13 @@ namespace pdv {
 // comma is ignored. A missing field, a missing closing quote or comma, or an empty last field
 // fails the read; fields read before the failure have been stored. "\n" stays as it is.
 //
+// Numbers are held to sane ranges, so that no sum or scaling of them can overflow: those of
+// rectangles and of text + number to the dialog-unit range of ±kMaxDialogUnits, the five
+// leading numbers of a font to ±kMaxFontValue (tenths of a degree for the angles).
+//
 // Each parse returns 1 when every field was read, else 0.
+inline constexpr int kMaxDialogUnits = 32767;
+inline constexpr int kMaxFontValue = 3600;
 int ParseRect(std::string_view value, DluRect& rect);
 int ParseTextRect(std::string_view value, std::string& text, DluRect& rect);
 int ParseTextInt(std::string_view value, std::string& text, int& number);

@@ -9,7 +9,9 @@
 
 #include "app/DialogTextLoader.h"
 #include "app/MessageTable.h"
+#include "delivery/CProgressDlg.h"
 #include "platform/looper/Looper.h"
+#include "platform/net/ConnectionsOnTermination.h"
 #include "platform/ui/Buttons.h"
 #include "platform/ui/MessageBox.h"
 
@@ -95,6 +97,10 @@ std::string CPrintExeDlg::PrinterLabel(const SendTarget& target) {
            std::string(target.PrinterName.view()) + "))";
 }
 
+std::chrono::milliseconds CPrintExeDlg::RetryInterval(uint32_t retryTime) {
+    return std::chrono::milliseconds(retryTime ? static_cast<int64_t>(retryTime) * 1000 : 30000);
+}
+
 bool CPrintExeDlg::OnInitDialog() {
     DialogTextLoader texts(settings_.LanguageFile.view(), "IDD_PRINT_EXE");
     texts.ApplyTitle(*this);
@@ -115,8 +121,10 @@ bool CPrintExeDlg::OnInitDialog() {
     nextFileText_ = messages.Text("IDS_NEXT_FILE_PRINT");
     communicationErrorText_ = messages.Text("IDS_COMMUNICATION_ERROR");
     busyText_ = messages.Text("IDS_PRINTER_BUSY");
-    retryInterval_ = std::chrono::milliseconds(
-        settings_.RetryTime ? static_cast<int64_t>(settings_.RetryTime) * 1000 : 30000);
+    retryInterval_ = RetryInterval(settings_.RetryTime);
+    // Ended by a signal, the run stops as its Cancel would: the open connection is reset and
+    // every file not yet sent is reported.
+    termination::AddListener(GetHwnd(), kMsgStopRun);
 
     if (!FilesRemain()) {
         PostSelf(kMsgStopRun, 0);
@@ -197,6 +205,7 @@ void CPrintExeDlg::OnMessage(Message& message) {
             break;
         case WM_PROGRESS_READY:
             progressWindow_ = static_cast<Hwnd>(message.lparam);
+            if (const auto* place = message.PayloadAs<Rect>()) progressPlace_ = *place;
             PostSelf(WM_SEND_START_FILE, current_);
             break;
         case WM_SEND_JOB_DONE:
@@ -211,6 +220,7 @@ void CPrintExeDlg::OnMessage(Message& message) {
         case WM_TIMER:
             if (message.wparam == kConnectRetryTimer && connectRetry_) Retry();
             if (message.wparam == kSendRetryTimer) OnSendRetryTick();
+            if (message.wparam == kDeliveryTimer && awaitingDelivery_) NextJob();
             break;
         default:
             break;
@@ -245,41 +255,32 @@ void CPrintExeDlg::StartFile(int index) {
                                     ? services_.vendorOctets(DottedAddress(target_.IpAddress))
                                     : 0;
         file_ = std::make_unique<CSendFile>();
-        if (!file_->Open(CurrentPath(), octets) || file_->Size() < 1) {
+        if (!file_->Open(CurrentPath()) || file_->Size() < 1) {
             file_.reset();
             return FailFile(kResultOpenError);
         }
         expectedSize_ = directFileSize_ = file_->Size();
-        if (file_->IsSplit()) {
-            split_ = 1;
-            pageNumber_ = 1;
-            typeCode_ = kTypeSplitPage;
-            pageCount_ = file_->PageCount();
-            sentTotal_ = 0;
-        }
-    }
-    if (split_) {
-        uint16_t pageType = 0;
-        if (!file_->SeekPage(pageNumber_, &pageType)) return FailFile(kResultOpenError);
-        directFileSize_ = file_->PageSize();
-        if (const ResultCode refused = header_.PageHeaderLines(Printer(), pageType)) {
-            link_->AbortFile();
-            return FailFile(refused);
-        }
-        typeCode_ = kTypeSplitPage;
-    } else {
         const std::size_t got = file_->Read(buffer_.data(), kFirstBytes);
-        ResultCode refused = kResultSent;
-        if (got <= 1) {
-            refused = kResultOpenError;
-        } else {
+        ResultCode refused = kResultOpenError;
+        if (got > 1) {
             refused = header_.MatchFileType(Printer(), CurrentPath(), file_->Size(),
                                             std::span<const uint8_t>(buffer_.data(), got));
             typeCode_ = header_.TypeCode();
             if (!refused && typeCode_ == kTypePdf && !(caps_ & CapPdfInterpreter))
                 refused = kResultNotSupported;
+            // Only a file the rules took as TIFF is walked as one; its pages may then go
+            // alone, whatever the whole file's size or disk needs would say.
+            if (refused != kResultNotSupported && typeCode_ == kTypeTif) {
+                file_->InspectTiff(octets);
+                if (file_->IsSplit()) {
+                    split_ = 1;
+                    pageNumber_ = 1;
+                    pageCount_ = file_->PageCount();
+                    expectedSize_ = directFileSize_ = file_->Size();
+                }
+            }
         }
-        if (refused) {
+        if (!split_ && refused) {
             file_.reset();
             link_->AbortFile();
             return FailFile(refused);
@@ -287,10 +288,22 @@ void CPrintExeDlg::StartFile(int index) {
         file_->Rewind();
         sentTotal_ = 0;
     }
-    passes_ = header_.Passes();
+    if (split_) {
+        uint16_t pageType = 0;
+        if (!file_->SeekPage(pageNumber_, &pageType)) return FailFile(kResultOpenError);
+        directFileSize_ = file_->PageSize();
+        if (const ResultCode refused =
+                header_.PageHeaderLines(Printer(), pageType, directFileSize_)) {
+            link_->AbortFile();
+            return FailFile(refused);
+        }
+        typeCode_ = kTypeSplitPage;
+    }
     lastByte_ = -1;
     const std::string header = header_.ComposeJobHeader(
         Printer(), CurrentPath(), split_ ? pageNumber_ : 0, directFileSize_, LocalTm());
+    // The header decides how often the data goes, for this job.
+    passes_ = header_.Passes();
     const std::string path = CurrentPath();
     SendPiece(header.data(), header.size());
     stopped_ = 0;
@@ -361,22 +374,17 @@ void CPrintExeDlg::OnWritable() {
 void CPrintExeDlg::EndOfData() {
     if (split_) {
         ++pageNumber_;
-        if (pageNumber_ > pageCount_) {
-            Report(kResultSent);
-            ++current_;
-            CloseFile();
-        }
+        fileEnds_ = pageNumber_ > pageCount_;
     } else {
         if (passes_-- > 1) {
             file_->Rewind();
             PostSelf(WM_SEND_NEXT_PIECE, current_);
             return;
         }
-        Report(kResultSent);
-        ++current_;
-        CloseFile();
+        fileEnds_ = 1;
     }
-    // The next job follows once the trailer has gone through (WM_SEND_JOB_DONE).
+    // Once the trailer has gone through (WM_SEND_JOB_DONE) and the printer has taken the whole
+    // job, the file is reported and the next job follows.
     final_ = 1;
     const std::string trailer = JobHeader::Trailer(typeCode_, lastByte_);
     SendPiece(trailer.data(), trailer.size());
@@ -407,8 +415,20 @@ void CPrintExeDlg::Report(ResultCode code) {
 }
 
 void CPrintExeDlg::NextJob() {
-    if (!FilesRemain()) return EndRun(WM_PROGRESS_DONE);
     if (!link_) return;
+    if (!link_->Delivered()) {
+        if (link_->HardError()) return HardError();
+        return WaitForDelivery();
+    }
+    if (awaitingDelivery_ && busy_) HidePrompt();
+    StopDeliveryWait();
+    if (fileEnds_) {
+        fileEnds_ = 0;
+        Report(kResultSent);
+        ++current_;
+        CloseFile();
+    }
+    if (!FilesRemain()) return EndRun(WM_PROGRESS_DONE);
     link_->Disconnect();
     if (link_->Reconnect()) {
         BeginCurrentFile();
@@ -418,6 +438,34 @@ void CPrintExeDlg::NextJob() {
     connectRetry_ = 1;
     const Control* error = GetControl(IDC_LAB_ERR_STRING);
     ShowPrompt(error ? error->Text() : busyText_, false);
+}
+
+// The printer has not taken the whole job yet: it is busy as when it refuses pieces. While the
+// queue shrinks all is well; after five retry intervals without progress the busy prompt shows,
+// and the wait goes on behind it.
+void CPrintExeDlg::WaitForDelivery() {
+    const auto now = std::chrono::steady_clock::now();
+    const std::size_t queued = link_->Queued();
+    if (!awaitingDelivery_ || queued < lastQueued_) {
+        if (!awaitingDelivery_) SetTimer(kDeliveryTimer, kDeliveryPoll);
+        awaitingDelivery_ = 1;
+        busyCountdown_ = kBusyRetries;
+        stalledSince_ = now;
+    } else if (!busy_ && now - stalledSince_ >= retryInterval_) {
+        stalledSince_ = now;
+        if (--busyCountdown_ == 0) {
+            busyCountdown_ = kBusyRetries;
+            busy_ = 1;
+            ShowPrompt(busyText_, false);
+        }
+    }
+    lastQueued_ = queued;
+}
+
+void CPrintExeDlg::StopDeliveryWait() {
+    KillTimer(kDeliveryTimer);
+    awaitingDelivery_ = 0;
+    busy_ = 0;
 }
 
 void CPrintExeDlg::OnSendRetryTick() {
@@ -434,6 +482,8 @@ void CPrintExeDlg::OnSendRetryTick() {
 }
 
 void CPrintExeDlg::HardError() {
+    StopDeliveryWait();
+    fileEnds_ = 0;
     CloseFile();
     link_.reset();
     KillTimer(kSendRetryTimer);
@@ -448,7 +498,13 @@ void CPrintExeDlg::HardError() {
 
 void CPrintExeDlg::Retry() {
     writable_ = 1;
-    if (connectRetry_) {
+    if (awaitingDelivery_) {
+        // Waiting on for the printer to take the job, with a fresh count of intervals.
+        HidePrompt();
+        busy_ = 0;
+        busyCountdown_ = kBusyRetries;
+        stalledSince_ = std::chrono::steady_clock::now();
+    } else if (connectRetry_) {
         if (!OpenLink()) {
             connectRetry_ = 1;
             SetTimer(kConnectRetryTimer, retryInterval_);
@@ -469,9 +525,11 @@ void CPrintExeDlg::Retry() {
 
 void CPrintExeDlg::CancelFromProgress() {
     KillTimer(kSendRetryTimer);
+    StopDeliveryWait();
     pending_ = 0;
     pendingLength_ = 0;
     final_ = 0;
+    fileEnds_ = 0;
     if (!link_ || !FilesRemain()) return;
     Report(kResultCancelled);
     ++current_;
@@ -479,8 +537,10 @@ void CPrintExeDlg::CancelFromProgress() {
     CloseFile();
     stopped_ = 1;
     if (!FilesRemain()) return EndRun(WM_PROGRESS_DONE);
-    const DialogResult answer = MessageBox(nextFileText_, appTitle_, MessageBoxButtons::YesNo,
-                                           MessageBoxIcon::Question, GetHwnd());
+    // The question belongs to the progress window whose Cancel was pressed, and opens over it.
+    const DialogResult answer =
+        MessageBox(nextFileText_, appTitle_, MessageBoxButtons::YesNo, MessageBoxIcon::Question,
+                   progressWindow_ ? progressWindow_ : GetHwnd());
     if (ending_ || answer == DialogResult::None) return;
     if (answer == DialogResult::Yes) {
         if (link_) BeginCurrentFile();
@@ -493,6 +553,8 @@ void CPrintExeDlg::CancelFromProgress() {
 
 void CPrintExeDlg::StopRun() {
     if (ending_) return;
+    // The printer drops what it has of the file instead of printing it short.
+    if (link_) link_->AbortFile();
     for (; FilesRemain(); ++current_) Report(kResultCancelled);
     EndRun(WM_PROGRESS_CANCEL);
 }
@@ -500,8 +562,10 @@ void CPrintExeDlg::StopRun() {
 void CPrintExeDlg::EndRun(MessageId progressMessage) {
     if (ending_) return;
     ending_ = true;
+    termination::RemoveListener(GetHwnd());
     KillTimer(kConnectRetryTimer);
     KillTimer(kSendRetryTimer);
+    KillTimer(kDeliveryTimer);
     CloseFile();
     link_.reset();
     PostProgress(progressMessage);
@@ -522,6 +586,7 @@ void CPrintExeDlg::BeginCurrentFile() {
 void CPrintExeDlg::ShowPrompt(std::string_view errorText, bool automaticRetry) {
     const std::string text(errorText);
     if (Control* error = GetControl(IDC_LAB_ERR_STRING)) error->SetText(text);
+    PlacePrompt();
     visible_ = 1;
     ShowWindow(true);
     if (CurrentBackend().CanOperateWindows()) return;
@@ -530,6 +595,21 @@ void CPrintExeDlg::ShowPrompt(std::string_view errorText, bool automaticRetry) {
     MessageBox(printerLabel_ + "\n" + text, Title(), MessageBoxButtons::Ok, MessageBoxIcon::Warning,
                GetHwnd());
     if (!automaticRetry) PostSelf(kMsgStopRun, 0);
+}
+
+void CPrintExeDlg::PlacePrompt() {
+    // Over this printer's progress window; before there is one, where the prompts of the run
+    // tile by their own size, so that two printers' prompts never hide each other.
+    const Rect work = CurrentBackend().WorkArea();
+    const int width = WindowRect().Width();
+    const int height = WindowRect().Height();
+    Rect anchor = progressPlace_;
+    if (!progressWindow_ || anchor.Width() <= 0) {
+        const Point at =
+            ProgressWindowPlace(work, width, height, target_.JobIndex, target_.OutputCount);
+        anchor = {at.x, at.y, at.x + width, at.y + height};
+    }
+    MoveWindow(CentreOver(anchor, width, height, work));
 }
 
 void CPrintExeDlg::HidePrompt() {

@@ -39,6 +39,8 @@ inline constexpr int IDC_LAB_PRINTER_NAME = 1010;
 inline constexpr int IDC_LAB_ERR_STRING = 1015;
 inline constexpr TimerId kConnectRetryTimer = 2;
 inline constexpr TimerId kSendRetryTimer = 3;
+// Looks again whether the printer has taken the whole job.
+inline constexpr TimerId kDeliveryTimer = 4;
 
 // The send engine of one printer: works through the files in list order, one job per file (per
 // page of a split file), and reports one ResultRecord per file whatever happens. It runs as a
@@ -49,6 +51,7 @@ class CPrintExeDlg : public Dialog {
     static constexpr std::size_t kPieceSize = 8192;
     static constexpr int kOpenAttempts = 4;
     static constexpr int kBusyRetries = 5;
+    static constexpr std::chrono::milliseconds kDeliveryPoll{10};
 
     CPrintExeDlg(const SendTarget& target, const PrintSettings& settings, const FileList& files,
                  EngineServices services);
@@ -57,6 +60,8 @@ class CPrintExeDlg : public Dialog {
     static DialogTemplate MakeTemplate();
     // "%s (%d.%d.%d.%d)" for a network printer, "%s\n(%s (%s))" for a local one.
     static std::string PrinterLabel(const SendTarget& target);
+    // The retry interval of a RetryTime in seconds; 0 means 30 s.
+    static std::chrono::milliseconds RetryInterval(uint32_t retryTime);
 
   protected:
     bool OnInitDialog() override;
@@ -77,6 +82,8 @@ class CPrintExeDlg : public Dialog {
     void FailFile(ResultCode code);
     void Report(ResultCode code);
     void NextJob();
+    void WaitForDelivery();
+    void StopDeliveryWait();
     void OnSendRetryTick();
     bool OfferPending();
     void HardError();
@@ -87,6 +94,7 @@ class CPrintExeDlg : public Dialog {
     void CloseFile();
     void BeginCurrentFile();
     void ShowPrompt(std::string_view errorText, bool automaticRetry);
+    void PlacePrompt();
     void HidePrompt();
     void ArmSendRetry();
     void PostProgress(MessageId msg, WParam wparam = 0, LParam lparam = 0,
@@ -106,6 +114,7 @@ class CPrintExeDlg : public Dialog {
     std::unique_ptr<CSendFile> file_;
     std::unique_ptr<Thread> progressThread_;
     Hwnd progressWindow_ = 0;
+    Rect progressPlace_;  // where the progress window was when it was ready
     const ModelProfile* profile_ = nullptr;
     PrinterCaps caps_ = 0;
     int current_ = 0;
@@ -124,6 +133,11 @@ class CPrintExeDlg : public Dialog {
     uint16_t typeCode_ = 0;
     uint64_t directFileSize_ = 0;
     int passes_ = 1;
+    // The job under way is the last of its file: the file is sent once the printer has taken it.
+    int fileEnds_ = 0;
+    int awaitingDelivery_ = 0;
+    std::size_t lastQueued_ = 0;
+    std::chrono::steady_clock::time_point stalledSince_{};
     std::chrono::milliseconds retryInterval_{30000};
     int busyCountdown_ = kBusyRetries;
     int connectRetry_ = 0;

@@ -12,7 +12,11 @@ CPrintSocket::CPrintSocket(Hwnd engineWindow, int fileIndex, PrintSocketTiming t
     : engine_(engineWindow), fileIndex_(fileIndex), timing_(timing) {}
 
 CPrintSocket::~CPrintSocket() {
-    Finish();
+    if (Unfinished()) {
+        Abort();
+    } else {
+        Finish();
+    }
 }
 
 int CPrintSocket::Connect(uint16_t port, std::string_view host) {
@@ -21,6 +25,9 @@ int CPrintSocket::Connect(uint16_t port, std::string_view host) {
     wouldBlock_ = hardError_ = 0;
     cutPiece_.clear();
     cutTaken_ = 0;
+    written_ = delivered_ = false;
+    queued_ = 0;
+    socket_.ResetOnTermination(true);
     // A failed or late connection posts the same message: the engine's next write of its
     // held piece then reports the hard error.
     AsyncTcpSocket::Handlers handlers{[this] { NotifyEngine(); }, [this](int) { NotifyEngine(); }};
@@ -36,6 +43,7 @@ int CPrintSocket::SendAll(const void* bytes, std::size_t length) {
 
     const auto result = socket_.Send(piece.subspan(skip));
     const std::size_t taken = skip + result.taken;
+    if (result.taken > 0) written_ = true;
     int sent = 0;
     switch (result.status) {
         case AsyncTcpSocket::SendStatus::kAllTaken:
@@ -56,6 +64,23 @@ int CPrintSocket::SendAll(const void* bytes, std::size_t length) {
     }
     if (timing_.sendPause.count() > 0) std::this_thread::sleep_for(timing_.sendPause);
     return sent;
+}
+
+int CPrintSocket::Delivered() {
+    const auto state = socket_.Drain();
+    queued_ = state.queued;
+    switch (state.status) {
+        case AsyncTcpSocket::DrainStatus::kDelivered:
+            delivered_ = true;
+            return 1;
+        case AsyncTcpSocket::DrainStatus::kQueued:
+            return 0;
+        case AsyncTcpSocket::DrainStatus::kFailed:
+            wouldBlock_ = 0;
+            hardError_ = 1;
+            return 0;
+    }
+    return 0;
 }
 
 void CPrintSocket::Finish() {

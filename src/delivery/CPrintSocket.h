@@ -23,6 +23,10 @@ struct PrintSocketTiming {
     std::chrono::milliseconds drainTimeout{3000};
     // The pause after every SendAll (PDV.ini, Main, SendPause).
     std::chrono::milliseconds sendPause{10};
+    // Pauses that give a printer time between one job's connection and the next (PDV.ini,
+    // Main, DisconnectPause and ReconnectPause).
+    std::chrono::milliseconds disconnectPause{100};
+    std::chrono::milliseconds reconnectPause{300};
 };
 
 // The raw print connection of one file to a network printer. Every member is for the thread
@@ -37,7 +41,9 @@ class CPrintSocket {
     static constexpr uint16_t kPrintPort = 9100;
 
     CPrintSocket(Hwnd engineWindow, int fileIndex, PrintSocketTiming timing = {});
-    ~CPrintSocket();  // ends the connection gracefully (Finish)
+    // A job the printer has not taken whole is cut (Abort), so that it is not printed short;
+    // anything else ends gracefully (Finish).
+    ~CPrintSocket();
     CPrintSocket(const CPrintSocket&) = delete;
     CPrintSocket& operator=(const CPrintSocket&) = delete;
 
@@ -50,6 +56,16 @@ class CPrintSocket {
     // A piece that was partly taken before a would-block is offered again whole: the bytes
     // already taken are skipped, so none goes twice and none is lost.
     int SendAll(const void* bytes, std::size_t length);
+
+    // After the job's last piece: 1 once the printer has taken every byte (the system holds
+    // none unsent or unacknowledged, and the printer has closed its side after the end of
+    // data); 0 while some is still on its way, or with HardError() when the connection broke
+    // first. The first call sends the end of data.
+    int Delivered();
+    // Bytes the printer has not acknowledged, as of the last Delivered().
+    std::size_t Queued() const { return queued_; }
+    // Bytes went out that the printer has not been seen to take whole.
+    bool Unfinished() const { return written_ && !delivered_; }
 
     // Ends a finished job: half-close, drop what the printer still sends back until it closes
     // or the drain time-out passes, then close. Nothing the printer has not read is lost.
@@ -83,6 +99,9 @@ class CPrintSocket {
     // The piece that was cut by a would-block, and how much of it the connection took.
     std::vector<uint8_t> cutPiece_;
     std::size_t cutTaken_ = 0;
+    bool written_ = false;
+    bool delivered_ = false;
+    std::size_t queued_ = 0;
 };
 
 }  // namespace pdv

@@ -14,10 +14,6 @@ namespace pdv {
 
 namespace {
 
-constexpr auto kDefaultSendPause = std::chrono::milliseconds(10);
-// Pauses that give a printer time between one job's connection and the next.
-constexpr auto kAfterDisconnect = std::chrono::milliseconds(100);
-constexpr auto kAfterReconnect = std::chrono::milliseconds(300);
 constexpr auto kSpoolerReopenPause = std::chrono::milliseconds(200);
 constexpr std::size_t kLocationChars = 256;
 
@@ -29,22 +25,37 @@ bool ModelMatches(std::string_view reported, std::string_view expected) {
 
 }  // namespace
 
-std::chrono::milliseconds ReadSendPause() {
+namespace {
+
+std::chrono::milliseconds ReadPause(IniFile& setup, const char* key,
+                                    std::chrono::milliseconds fallback) {
+    std::string text;
+    if (!setup.GetString(text, 32, key, "Main")) return fallback;
+    return std::chrono::milliseconds(setup.GetInt(key, "Main"));
+}
+
+}  // namespace
+
+PrintSocketTiming ReadLinkTiming() {
     IniFile setup;
     setup.SetFileBesideProgram(kSetupIni);
-    std::string text;
-    if (!setup.GetString(text, 32, "SendPause", "Main")) return kDefaultSendPause;
-    return std::chrono::milliseconds(setup.GetInt("SendPause", "Main"));
+    PrintSocketTiming timing;
+    timing.sendPause = ReadPause(setup, "SendPause", timing.sendPause);
+    timing.disconnectPause = ReadPause(setup, "DisconnectPause", timing.disconnectPause);
+    timing.reconnectPause = ReadPause(setup, "ReconnectPause", timing.reconnectPause);
+    return timing;
+}
+
+std::chrono::milliseconds ReadSendPause() {
+    return ReadLinkTiming().sendPause;
 }
 
 CPrinterLink::CPrinterLink(const SendTarget& target, Hwnd engineWindow)
-    : target_(target), engine_(engineWindow) {
-    Timing.sendPause = ReadSendPause();
-}
+    : Timing(ReadLinkTiming()), target_(target), engine_(engineWindow) {}
 
 // The spool job releases its open document as it goes.
 CPrinterLink::~CPrinterLink() {
-    EndSocket(true);
+    EndSocket(socket_ && !socket_->Unfinished());
 }
 
 int CPrinterLink::Open() {
@@ -74,7 +85,7 @@ int CPrinterLink::OpenNetwork() {
     char location[kLocationChars];
     if (!mib.QueryLocation(address_, location)) return 0;
     fileIndex_ = 0;
-    return ConnectSocket();
+    return 1;
 }
 
 int CPrinterLink::OpenLocal() {
@@ -127,7 +138,11 @@ int CPrinterLink::BeginFile(int fileIndex, std::string_view path) {
         spool_->SetFileIndex(fileIndex);
         return spool_->StartDocument(path);
     }
-    if (socket_) socket_->SetFileIndex(fileIndex);
+    if (socket_) {
+        socket_->SetFileIndex(fileIndex);
+    } else if (target_.IsNetwork()) {
+        Looper::Post(engine_, WM_LINK_WRITABLE, static_cast<WParam>(fileIndex), 0);
+    }
     return 1;
 }
 
@@ -138,9 +153,7 @@ int CPrinterLink::Write(const void* bytes, std::size_t length) {
         HardError = 0;
         return written;
     }
-    if (!socket_) {
-        // The connection of this file could not be made again: nothing can go until the
-        // engine opens the link anew.
+    if (!socket_ && !ConnectSocket()) {
         WouldBlock = 0;
         HardError = 1;
         return 0;
@@ -152,20 +165,33 @@ int CPrinterLink::Write(const void* bytes, std::size_t length) {
     return sent;
 }
 
+int CPrinterLink::Delivered() {
+    if (!target_.IsNetwork() || !socket_) return 1;  // the spooler has the document
+    const int delivered = socket_->Delivered();
+    WouldBlock = 0;
+    HardError = socket_->HardError();
+    if (HardError) lastError_ = socket_->LastError();
+    return delivered;
+}
+
+std::size_t CPrinterLink::Queued() const {
+    return socket_ ? socket_->Queued() : 0;
+}
+
 int CPrinterLink::AbortFile() {
     if (!target_.IsNetwork()) {
         if (spool_) spool_->Cancel();
         return 1;
     }
+    // The next file's first write connects anew.
     EndSocket(false);
-    Reconnect();
     return 1;
 }
 
 int CPrinterLink::Disconnect() {
-    if (!target_.IsNetwork()) return 1;
+    if (!target_.IsNetwork() || !socket_) return 1;
     EndSocket(true);
-    std::this_thread::sleep_for(kAfterDisconnect);
+    std::this_thread::sleep_for(Timing.disconnectPause);
     return 1;
 }
 
@@ -173,9 +199,9 @@ int CPrinterLink::Reconnect() {
     if (target_.IsNetwork()) {
         EndSocket(true);
         char location[kLocationChars];
-        if (!PrinterMibClient().QueryLocation(address_, location) || !ConnectSocket()) return 0;
+        if (!PrinterMibClient().QueryLocation(address_, location)) return 0;
     }
-    std::this_thread::sleep_for(kAfterReconnect);
+    std::this_thread::sleep_for(Timing.reconnectPause);
     return 1;
 }
 

@@ -15,31 +15,43 @@ namespace pdv {
 // The pause after every SendAll from the installation's setup file (section Main, key SendPause,
 // milliseconds); 10 when the key is missing or empty, 0 for none.
 std::chrono::milliseconds ReadSendPause();
+// Every pause of a print connection from the setup file (section Main: SendPause,
+// DisconnectPause, ReconnectPause; milliseconds, a missing or empty key keeps its default).
+PrintSocketTiming ReadLinkTiming();
 
 // The engine's way to one printer: a raw connection per file to a network printer, or a held
 // spooler document per file to a local one. It checks, before anything is sent, that the
-// expected model still answers, and learns what the printer has. Every member is for the
-// engine's thread, whose looper delivers the writable messages to the engine window.
+// expected model still answers, and learns what the printer has. A network connection is made
+// by the first write of a file, so that a file refused before its header opens none. Every
+// member is for the engine's thread, whose looper delivers the writable messages to the engine
+// window.
 class CPrinterLink {
   public:
     CPrinterLink(const SendTarget& target, Hwnd engineWindow);
-    ~CPrinterLink();  // a local document is released, a network connection ended gracefully
+    // A local document is released; a network job the printer has not taken whole is cut,
+    // anything else ends gracefully.
+    ~CPrinterLink();
     CPrinterLink(const CPrinterLink&) = delete;
     CPrinterLink& operator=(const CPrinterLink&) = delete;
 
     // 1 when the printer is reachable and still the expected model; sets Caps.
     int Open();
     // Prepares for the file at index; a local printer starts its held document (0 when none
-    // can be started).
+    // can be started). A network printer's engine is told that it may write.
     int BeginFile(int fileIndex, std::string_view path);
-    // 1 when all bytes were handed over; else 0 with WouldBlock or HardError telling why.
+    // 1 when all bytes were handed over; else 0 with WouldBlock or HardError telling why. The
+    // first write of a network file starts its connection and waits for it (WouldBlock).
     int Write(const void* bytes, std::size_t length);
-    // Gives the current file up: a local document is cancelled, a network connection cut and
-    // made anew. Returns 1.
+    // After a job's last piece: 1 once the printer has taken every byte of it; 0 while some is
+    // queued (Queued says how much), or with HardError when the connection broke first.
+    int Delivered();
+    std::size_t Queued() const;
+    // Gives the current file up: a local document is cancelled, a network connection cut (a
+    // reset, so that the printer drops the part it has). Returns 1.
     int AbortFile();
     // Ends a network file's connection once the job is complete. Returns 1.
     int Disconnect();
-    // A new connection for the next file after the printer's location answered again; 1/0.
+    // Ready for the next file once the printer's location answered again; 1/0.
     int Reconnect();
 
     bool IsNetwork() const { return target_.IsNetwork(); }

@@ -44,6 +44,24 @@ Point ProgressWindowPlace(const Rect& workArea, int width, int height, int jobIn
     return {stepX * (index % columns), bottom - stepY * (index / columns) - height};
 }
 
+std::string ProgressCaption(std::string_view caption, std::string_view printerLabel) {
+    std::string named(caption);
+    named += " - ";
+    // A local printer's label comes on two lines; a caption has one.
+    bool blank = false;
+    for (const char c : printerLabel) {
+        const bool control = static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+        if (control) {
+            blank = true;
+            continue;
+        }
+        if (blank && named.back() != ' ' && c != ' ') named += ' ';
+        blank = false;
+        named += c;
+    }
+    return named;
+}
+
 std::optional<int> ProgressPosition(std::uint64_t total, std::uint64_t done) {
     if (total == 0) return std::nullopt;
     if (total <= kScaledLimit) {
@@ -95,6 +113,7 @@ bool CProgressDlg::OnInitDialog() {
     EnableSystemClose(false);
     DialogTextLoader loader(languageFile_, kSection);
     loader.ApplyTitle(*this);
+    SetTitle(ProgressCaption(Title(), start_.PrinterLabel.view()));
     loader.ApplyControls(*this, &Font(), kTextKeys);
     loader.ApplyPositions(*this, &Font(), kPlaceKeys);
 
@@ -124,7 +143,8 @@ bool CProgressDlg::OnInitDialog() {
     Get<Button>(IDC_PROGRESS_CLOSE)->Enable(false);
     Get<Button>(IDC_PROGRESS_CANCEL)->Enable(true);
     SetFocus(IDC_PROGRESS_CANCEL);
-    Looper::Post(start_.EngineWindow, WM_PROGRESS_READY, 0, static_cast<LParam>(GetHwnd()));
+    Looper::Post(start_.EngineWindow, WM_PROGRESS_READY, 0, static_cast<LParam>(GetHwnd()),
+                 MakePayload<Rect>(WindowRect()));
     SetTimer(kAnimationTimer, std::chrono::milliseconds(500));
     Get<Picture>(IDC_PROGRESS_IMAGE)->SetImage(kSendFrameFirst + frame_);
     return false;

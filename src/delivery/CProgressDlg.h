@@ -35,6 +35,11 @@ struct Point {
 Point ProgressWindowPlace(const Rect& workArea, int width, int height, int jobIndex,
                           int outputCount);
 
+// The progress window's caption: the language file's caption, then the printer label on one line
+// ("Prindova - Printting... - Acme LX500 (127.0.0.2)"), so that the windows of several printers
+// tell apart in a task bar.
+std::string ProgressCaption(std::string_view caption, std::string_view printerLabel);
+
 // The bar position for `done` of `total` bytes, or nothing when it is not to be moved. Sizes up
 // to 16 MiB are scaled before dividing; larger ones are divided by a hundredth of the total, so
 // the product can never overflow a 32-bit window system's arithmetic.

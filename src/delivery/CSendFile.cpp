@@ -1,6 +1,5 @@
 #include "delivery/CSendFile.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +8,7 @@
 #include <cstring>
 
 #include "delivery/TiffPagePlan.h"
+#include "platform/sys/DocumentFiles.h"
 
 namespace pdv {
 
@@ -42,10 +42,16 @@ CSendFile::CSendFile() = default;
 CSendFile::~CSendFile() = default;
 
 int CSendFile::Open(const char* path, uint32_t printerOctets) {
+    if (!Open(path)) return 0;
+    InspectTiff(printerOctets);
+    return 1;
+}
+
+int CSendFile::Open(const char* path) {
     Close();
-    // Non-blocking so that a named pipe given as a document cannot hang the open; only regular
-    // files are sent.
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    // A document of the command line comes from the descriptor opened at start-up; only
+    // regular files are sent.
+    const int fd = OpenDocument(path);
     if (fd < 0) return 0;
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -54,11 +60,16 @@ int CSendFile::Open(const char* path, uint32_t printerOctets) {
     }
     file_ = std::make_unique<Descriptor>(fd, static_cast<uint64_t>(st.st_size));
     size_ = static_cast<uint64_t>(st.st_size);
+    return 1;
+}
+
+void CSendFile::InspectTiff(uint32_t printerOctets) {
+    if (!file_) return;
+    scanner_ = TiffScanner();
     if (size_ > kScanThreshold) scanner_.Scan(*file_);
     split_ = scanner_.ScanOk() && scanner_.Counts().jpegPages > 0 &&
              (printerOctets & kTakesTiffWhole) == 0 && scanner_.AllPagesDeliverable();
     Rewind();
-    return 1;
 }
 
 void CSendFile::Close() {

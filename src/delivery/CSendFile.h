@@ -27,9 +27,14 @@ class CSendFile {
     CSendFile(const CSendFile&) = delete;
     CSendFile& operator=(const CSendFile&) = delete;
 
-    // Opens the file read-only, notes its size, scans it and decides whether it is split.
-    // printerOctets: the network printer's vendor octets, 0 for a local printer.
+    // Opens the file read-only and notes its size; nothing is looked into yet.
     // Returns 1 when the file is open, 0 when it cannot be opened (then Size() is 0).
+    int Open(const char* path);
+    // Scans the open file as a TIFF file and decides whether it is split; only for a file that
+    // the file-type rules took as TIFF, so that no other file is ever walked as one.
+    // printerOctets: the network printer's vendor octets, 0 for a local printer.
+    void InspectTiff(uint32_t printerOctets);
+    // Both of the above, for a file known to be TIFF.
     int Open(const char* path, uint32_t printerOctets);
     void Close();
 

@@ -103,6 +103,8 @@ ResultCode JobHeader::MatchFileType(const JobPrinter& printer, std::string_view 
         const bool sizeCheck = rule.OptionBits & kOptFileSize;
         if (!hardDisk && needsDisk && !sizeCheck) return kResultNeedsHardDisk;
         if (!hardDisk && sizeCheck && fileSize > limit) return kResultTooLarge;
+        if (CarriesDirectFileSize(typeCode_) && fileSize > kMaxDirectFileSize)
+            return kResultTooLarge;
         accepted = &rule;
     }
     if (!accepted) return kResultNotSupported;
@@ -121,8 +123,10 @@ ResultCode JobHeader::MatchFileType(const JobPrinter& printer, std::string_view 
     return kResultSent;
 }
 
-ResultCode JobHeader::PageHeaderLines(const JobPrinter& printer, uint16_t pageTypeCode) {
+ResultCode JobHeader::PageHeaderLines(const JobPrinter& printer, uint16_t pageTypeCode,
+                                      uint64_t pageSize) {
     if (!printer.Profile) return kResultNotSupported;
+    if (pageSize > kMaxDirectFileSize) return kResultTooLarge;
     const auto& rules = printer.Profile->FileTypes;
     const auto rule = std::find_if(rules.begin(), rules.end(), [&](const FileTypeRule& r) {
         return r.FileTypeCode == pageTypeCode;

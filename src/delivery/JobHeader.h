@@ -30,6 +30,12 @@ class JobHeader {
   public:
     static constexpr std::string_view kUniversalExit = "\x1B%-12345X";
     static constexpr size_t kOwnerLimit = 20, kHostLimit = 16, kNameLimit = 80;
+    // The largest size the DIRECTFILESIZE line holds: the printer reads a 32-bit signed number.
+    static constexpr uint64_t kMaxDirectFileSize = 0x7FFFFFFF;
+    // Whether a job of this type carries the DIRECTFILESIZE line.
+    static bool CarriesDirectFileSize(uint16_t typeCode) {
+        return typeCode != kTypeKrm && typeCode != kTypePdf;
+    }
 
     explicit JobHeader(const PrintSettings& settings) : settings_(settings) {}
 
@@ -39,8 +45,10 @@ class JobHeader {
                              std::span<const uint8_t> firstBytes);
     // The same for one page of a split TIFF, by the page's type code (2 or 4). Refuses with
     // kResultNotSupported when the model has no rule for that type: the page would otherwise
-    // go out under no language or another file's.
-    ResultCode PageHeaderLines(const JobPrinter& printer, uint16_t pageTypeCode);
+    // go out under no language or another file's; kResultTooLarge when the page's size does
+    // not fit its size line.
+    ResultCode PageHeaderLines(const JobPrinter& printer, uint16_t pageTypeCode,
+                               uint64_t pageSize = 0);
 
     // The header bytes of a job. pageNumber is 0 for a whole file, else the page (from 1) of a
     // split TIFF, which names the job. directFileSize: the data bytes of one pass.

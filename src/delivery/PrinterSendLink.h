@@ -17,6 +17,8 @@ class PrinterSendLink final : public SendLink {
         return link_.BeginFile(fileIndex, path);
     }
     int Write(const void* bytes, std::size_t length) override { return link_.Write(bytes, length); }
+    int Delivered() override { return link_.Delivered(); }
+    std::size_t Queued() const override { return link_.Queued(); }
     int AbortFile() override { return link_.AbortFile(); }
     int Disconnect() override { return link_.Disconnect(); }
     int Reconnect() override { return link_.Reconnect(); }

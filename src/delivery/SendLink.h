@@ -22,6 +22,12 @@ class SendLink {
     virtual int BeginFile(int fileIndex, std::string_view path) = 0;
     // 1 when all bytes were handed over; else 0 with WouldBlock() or HardError() telling why.
     virtual int Write(const void* bytes, std::size_t length) = 0;
+    // After a job's last piece: 1 once the printer has taken every byte of the job; 0 while
+    // some is still on its way (Queued() says how much), or with HardError() when the
+    // connection broke first.
+    virtual int Delivered() = 0;
+    virtual std::size_t Queued() const = 0;
+    // Gives the current file up so that the printer drops what it has of it.
     virtual int AbortFile() = 0;
     virtual int Disconnect() = 0;
     virtual int Reconnect() = 0;

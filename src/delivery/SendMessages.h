@@ -29,7 +29,8 @@ inline constexpr MessageId WM_PROGRESS_DONE = WM_USER + 204;
 inline constexpr MessageId WM_PROGRESS_CANCEL = WM_USER + 205;
 // engine -> itself: wParam = file index; send the next piece.
 inline constexpr MessageId WM_SEND_NEXT_PIECE = WM_USER + 206;
-// progress window -> engine: lParam = the progress window's handle; it is ready.
+// progress window -> engine: lParam = the progress window's handle; it is ready. Payload Rect:
+// its outer rectangle, over which the engine's prompts of that printer open.
 inline constexpr MessageId WM_PROGRESS_READY = WM_USER + 207;
 // engine -> progress window: a new file (or page) starts; payload ProgressFile.
 inline constexpr MessageId WM_PROGRESS_FILE = WM_USER + 210;

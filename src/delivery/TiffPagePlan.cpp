@@ -77,7 +77,7 @@ std::optional<uint32_t> Scalar(TiffByteOrder order, const TiffEntry* e) {
 
 // The SHORT or LONG values of an entry, read from the field or from the file.
 bool ReadNumbers(const ByteSource& source, TiffByteOrder order, const TiffEntry* e,
-                 std::vector<uint32_t>& out) {
+                 std::vector<uint32_t>& out, TiffScanBudget& budget) {
     if (!e || e->count < 1 || (e->type != kTypeShort && e->type != kTypeLong)) return false;
     // More strips than a rebuilt directory can hold: such a page goes with its file.
     if (e->count > kMaxRebuiltPrefix / 4) return false;
@@ -86,7 +86,9 @@ bool ReadNumbers(const ByteSource& source, TiffByteOrder order, const TiffEntry*
     std::vector<uint8_t> raw(e->field, e->field + 4);
     if (bytes > 4) {
         const uint64_t at = order.Get32(e->field);
-        if (!InFile(source, at, bytes)) return false;
+        // Checked before anything is allocated: pages that all name the same large arrays
+        // must not make the scan read them again and again.
+        if (!InFile(source, at, bytes) || !budget.TakeBytes(bytes)) return false;
         raw.resize(bytes);
         if (!source.ReadExact(at, raw)) return false;
     }
@@ -156,17 +158,20 @@ std::optional<RebuiltLayout> LayoutGroup4(const ByteSource& source, TiffByteOrde
     return layout;
 }
 
-void PlanGroup4(const ByteSource& source, TiffByteOrder order, TiffPage& page) {
+void PlanGroup4(const ByteSource& source, TiffByteOrder order, TiffPage& page,
+                TiffScanBudget& budget) {
     std::vector<uint32_t> offsets, counts;
     if (Find(page, kTagTileWidth) ||
-        !ReadNumbers(source, order, Find(page, kTagStripOffsets), offsets) ||
-        !ReadNumbers(source, order, Find(page, kTagStripByteCounts), counts) ||
-        offsets.size() != counts.size())
+        !ReadNumbers(source, order, Find(page, kTagStripOffsets), offsets, budget) ||
+        !ReadNumbers(source, order, Find(page, kTagStripByteCounts), counts, budget) ||
+        offsets.size() != counts.size() || !budget.TakeSegments(offsets.size() + 1))
         return;
     const auto layout = LayoutGroup4(source, order, page, static_cast<uint32_t>(offsets.size()));
     if (!layout) return;
 
-    std::vector<PageSegment> segments{{PageSegment::From::Prefix, 0, layout->prefixLength}};
+    std::vector<PageSegment> segments;
+    segments.reserve(offsets.size() + 1);
+    segments.push_back({PageSegment::From::Prefix, 0, layout->prefixLength});
     uint64_t total = layout->prefixLength;
     for (size_t i = 0; i < offsets.size(); ++i) {
         if (!InFile(source, offsets[i], counts[i])) return;
@@ -179,12 +184,13 @@ void PlanGroup4(const ByteSource& source, TiffByteOrder order, TiffPage& page) {
     page.size = total;
 }
 
-void PlanJpeg(const ByteSource& source, TiffByteOrder order, TiffPage& page) {
+void PlanJpeg(const ByteSource& source, TiffByteOrder order, TiffPage& page,
+              TiffScanBudget& budget) {
     // Interchange-format data is a stream of its own, tables and all.
     const auto jifOffset = Scalar(order, Find(page, kTagJpegInterchange));
     const auto jifLength = Scalar(order, Find(page, kTagJpegInterchangeLength));
     if (jifOffset && jifLength) {
-        if (!IsCompleteJpeg(source, *jifOffset, *jifLength)) return;
+        if (!IsCompleteJpeg(source, *jifOffset, *jifLength) || !budget.TakeSegments(1)) return;
         page.segments = {{PageSegment::From::File, *jifOffset, *jifLength}};
         page.size = *jifLength;
         return;
@@ -201,9 +207,10 @@ void PlanJpeg(const ByteSource& source, TiffByteOrder order, TiffPage& page) {
 
     // Strips after the first would be streams of their own; they cannot be joined into one.
     std::vector<uint32_t> offsets, counts;
-    if (!ReadNumbers(source, order, Find(page, kTagStripOffsets), offsets) ||
-        !ReadNumbers(source, order, Find(page, kTagStripByteCounts), counts) ||
-        offsets.size() != 1 || counts.size() != 1 || !IsCompleteJpeg(source, offsets[0], counts[0]))
+    if (!ReadNumbers(source, order, Find(page, kTagStripOffsets), offsets, budget) ||
+        !ReadNumbers(source, order, Find(page, kTagStripByteCounts), counts, budget) ||
+        offsets.size() != 1 || counts.size() != 1 ||
+        !IsCompleteJpeg(source, offsets[0], counts[0]) || !budget.TakeSegments(2))
         return;
 
     const TiffEntry* tables = Find(page, kTagJpegTables);
@@ -224,16 +231,17 @@ void PlanJpeg(const ByteSource& source, TiffByteOrder order, TiffPage& page) {
 
 }  // namespace
 
-void PlanPage(const ByteSource& source, TiffByteOrder order, TiffPage& page) {
+void PlanPage(const ByteSource& source, TiffByteOrder order, TiffPage& page,
+              TiffScanBudget& budget) {
     page.segments.clear();
     page.size = 0;
     if (!page.complete) return;
     switch (page.Kind()) {
         case PageKind::Group4:
-            PlanGroup4(source, order, page);
+            PlanGroup4(source, order, page, budget);
             break;
         case PageKind::Jpeg:
-            PlanJpeg(source, order, page);
+            PlanJpeg(source, order, page, budget);
             break;
         case PageKind::Other:
             break;

@@ -24,8 +24,9 @@ bool TiffScanner::ScanOk() const {
 }
 
 bool TiffScanner::AllPagesDeliverable() const {
-    return chainIntact_ && std::all_of(pages_.begin(), pages_.end(),
-                                       [](const TiffPage& p) { return p.Deliverable(); });
+    return chainIntact_ && !budgetSpent_ &&
+           std::all_of(pages_.begin(), pages_.end(),
+                       [](const TiffPage& p) { return p.Deliverable(); });
 }
 
 void TiffScanner::Scan(const ByteSource& source) {
@@ -33,6 +34,7 @@ void TiffScanner::Scan(const ByteSource& source) {
     counts_ = {};
     chainIntact_ = false;
     splitTotal_ = 0;
+    budgetSpent_ = false;
     order_ = {};
     pages_.emplace_back().pageNumber = 1;
 
@@ -45,18 +47,21 @@ void TiffScanner::Scan(const ByteSource& source) {
     if (knownOrder && order_.Get16(&header[2]) == 42) {
         uint32_t ifd = order_.Get32(&header[4]);
         uint64_t windowStart = 0;  // the first directory must lie in the file's first window
-        size_t segments = 0;
+        TiffScanBudget budget(kMaxSegments, ValueReadAllowance(source.Size()));
         for (;;) {
             TiffPage& page = pages_.back();
             page.ifdOffset = ifd;
             if (!ReadDirectory(source, windowStart, page)) break;
-            PlanPage(source, order_, page);
-            segments += page.segments.size();
-            if (segments > kMaxSegments) {
-                page.segments.clear();
-                page.size = 0;
+            // Once the budget is spent the file goes whole: the rest of the walk only counts.
+            if (!budgetSpent_) {
+                PlanPage(source, order_, page, budget);
+                if (budget.Spent()) {
+                    budgetSpent_ = true;
+                    DropPlans();
+                }
+                splitTotal_ += page.size;
             }
-            splitTotal_ += page.size;
+            if (budgetSpent_) std::vector<TiffEntry>().swap(page.entries);
             const uint32_t next = page.nextIfdOffset;
             if (next == 0) {
                 chainIntact_ = true;
@@ -86,6 +91,16 @@ void TiffScanner::Scan(const ByteSource& source) {
     }
 }
 
+// Frees what the plans of all pages hold; the memory goes back, not only the elements.
+void TiffScanner::DropPlans() {
+    for (TiffPage& page : pages_) {
+        std::vector<PageSegment>().swap(page.segments);
+        std::vector<TiffEntry>().swap(page.entries);
+        page.size = 0;
+    }
+    splitTotal_ = 0;
+}
+
 // Reads one directory from a window of at most kWindow bytes at windowStart. Entries read
 // before the window runs out stay with the page; false when the directory is not whole.
 bool TiffScanner::ReadDirectory(const ByteSource& source, uint64_t windowStart, TiffPage& page) {
@@ -98,6 +113,7 @@ bool TiffScanner::ReadDirectory(const ByteSource& source, uint64_t windowStart, 
     const uint16_t count = order_.Get16(&window[at]);
     if (count > kMaxEntries) return false;
     at += 2;
+    page.entries.reserve(count);
     for (uint16_t i = 0; i < count; ++i, at += 12) {
         if (at + 12 > got) return false;
         TiffEntry e;

@@ -59,9 +59,13 @@ class TiffScanner {
     static constexpr uint32_t kWindow = 1024;     // bytes read per directory
     static constexpr uint16_t kMaxEntries = 100;  // a larger directory ends the scan
     static constexpr uint32_t kMaxPages = 10000;  // beyond this the file is taken as damaged
-    // Pieces of all pages together; a file that needs more goes whole, so that a small damaged
-    // file cannot make the scan hold much memory.
+    // What planning the pages may spend in all; a file that needs more goes whole, so that a
+    // small crafted file can make the scan neither hold much memory nor read for long.
+    // Pieces of all pages together:
     static constexpr size_t kMaxSegments = size_t{1} << 20;
+    // Bytes of values read, beyond the directories themselves: twice the file, as a sound
+    // file reads each of its arrays once, plus room for a small file.
+    static uint64_t ValueReadAllowance(uint64_t fileSize) { return 2 * fileSize + (1u << 20); }
 
     // Rescans from the start; the previous result is dropped.
     void Scan(const ByteSource& source);
@@ -75,15 +79,19 @@ class TiffScanner {
     bool AllPagesDeliverable() const;
     // Sum of the page sizes (the bytes of all page jobs together).
     uint64_t SplitTotal() const { return splitTotal_; }
+    // The budget ran out: no page is planned and the file goes whole.
+    bool BudgetSpent() const { return budgetSpent_; }
 
   private:
     bool ReadDirectory(const ByteSource& source, uint64_t windowStart, TiffPage& page);
+    void DropPlans();
 
     TiffByteOrder order_;
     std::vector<TiffPage> pages_;
     TiffCounts counts_;
     bool chainIntact_ = false;
     uint64_t splitTotal_ = 0;
+    bool budgetSpent_ = false;
 };
 
 }  // namespace pdv

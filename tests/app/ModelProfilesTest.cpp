@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "support/Installation.h"
 
 namespace pdv {
@@ -96,8 +98,9 @@ TEST(ModelProfiles, ReadsTheEdgesOfAFileType) {
 
 TEST(ModelProfiles, ASingleFileTypeCountsAsNone) {
     Installation install;
-    install.files["ModelB.ini"] = "[Main]\nMachine=Model B\n[Model B]\nSupport file=1\n"
-                                  "1File Name=IDS_PDF\n1File ExtNum=1\n1File Ext1=pdf\n";
+    install.files["ModelB.ini"] =
+        "[Main]\nMachine=Model B\n[Model B]\nSupport file=1\n"
+        "1File Name=IDS_PDF\n1File ExtNum=1\n1File Ext1=pdf\n";
     const Loaded l = Load(install);
     ASSERT_EQ(l.result, 1);
     EXPECT_TRUE(l.models[1].FileTypes.empty());
@@ -109,7 +112,8 @@ TEST(ModelProfiles, FailsWhenTheInstallationIsIncomplete) {
         {"language file empty", "English.ini", ""},
         {"no model listed", "PDV.ini",
          "[Main]\nLanguage=English.ini\n[SUPPORT MODEL]\nModel Num=0\nModel1=ModelA.ini\n"},
-        {"negative model count", "PDV.ini", "[Main]\nLanguage=English.ini\n[SUPPORT MODEL]\nModel Num=-1\n"},
+        {"negative model count", "PDV.ini",
+         "[Main]\nLanguage=English.ini\n[SUPPORT MODEL]\nModel Num=-1\n"},
         {"model file missing", "ModelB.ini", nullptr},
         {"model file empty", "ModelB.ini", ""},
         {"text missing", "English.ini", "[Message]\nIDS_NOT_SUPPORT=x\nIDS_FILE_NAME_LONG=y\n"},
@@ -124,8 +128,33 @@ TEST(ModelProfiles, FailsWhenTheInstallationIsIncomplete) {
     }
 }
 
+// Counts far beyond any printer: 65 535 models naming one small model file whose every count
+// is 65 535. Each count reads as its limit, so the load stays small and quick (it once asked
+// for terabytes).
+TEST(ModelProfiles, HugeCountsAreHeldToTheirLimits) {
+    Installation install;
+    install.files["PDV.ini"] = "[Main]\nLanguage=English.ini\n[SUPPORT MODEL]\nModel Num=65535\n";
+    for (int m = 1; m <= kMaxModels + 1; ++m)
+        install.files["PDV.ini"] += "Model" + std::to_string(m) + "=ModelB.ini\n";
+    install.files["ModelB.ini"] =
+        "[Main]\nMachine=Model B\n[Model B]\nSupport file=65535\nPaperNum=65535\n"
+        "MediaNum=65535\nTrayNum=65535\nBindingNum=65535\nPortNum=65535\n"
+        "1File ExtNum=65535\n1File Ext1=pdf\n1OptionNum=65535\n1FillterNum=65535\n";
+    const Loaded l = Load(install);
+    ASSERT_EQ(l.result, 1);
+    ASSERT_EQ(l.models.size(), size_t{kMaxModels});
+    for (const ModelProfile& model : {l.models.front(), l.models.back()}) {
+        EXPECT_EQ(model.FileTypes.size(), size_t{kMaxModelFileTypes});
+        EXPECT_EQ(model.FileTypes[0].ExtCount, kMaxExtensions);
+        EXPECT_EQ(model.FileTypes[0].FilterCount, kMaxFilters);
+        for (const auto* table : {&model.Papers, &model.Media, &model.Trays, &model.Bindings})
+            EXPECT_EQ(table->size(), size_t{kMaxTableEntries});
+        EXPECT_EQ(model.Ports.size(), size_t{kMaxPortNames});
+    }
+}
+
 class ActiveTypes : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         const Loaded l = Load(install);
         ASSERT_EQ(l.result, 1);
@@ -176,9 +205,15 @@ TEST_F(ActiveTypes, OrderOfPrintersDecidesTheBase) {
 TEST_F(ActiveTypes, ExtensionTestIgnoresCaseAndLooksOnlyAtTheLastExtension) {
     Configure({"Model A"});
     const std::pair<const char*, int> cases[] = {
-        {"report.pdf", 1},          {"REPORT.PDF", 1},        {"/home/a.b/report.Tiff", 1},
-        {"report.pdf.bak", 0},      {"report", 0},            {"dir.pdf/report", 0},
-        {"", 0},                    {"report.", 0},           {"x.dmy", 1},
+        {"report.pdf", 1},
+        {"REPORT.PDF", 1},
+        {"/home/a.b/report.Tiff", 1},
+        {"report.pdf.bak", 0},
+        {"report", 0},
+        {"dir.pdf/report", 0},
+        {"", 0},
+        {"report.", 0},
+        {"x.dmy", 1},
         {"report.jpg", 0},
     };
     for (const auto& [name, supported] : cases)

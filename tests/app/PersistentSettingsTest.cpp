@@ -1,7 +1,12 @@
 #include "app/PersistentSettings.h"
 
 #include <gtest/gtest.h>
+#include <sys/prctl.h>
 
+#include <cstdlib>
+
+#include "platform/sys/SecretMemory.h"
+#include "platform/ui/headless/HeadlessBackend.h"
 #include "support/Installation.h"
 
 namespace pdv {
@@ -13,7 +18,7 @@ using test::ReadFile;
 constexpr uint32_t kKey = 0x5AC3178E;
 
 class Profile : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { install.Install(); }
 
     // Loads the profile as start-up does, with the given country code.
@@ -58,9 +63,9 @@ TEST_F(Profile, AnEmptyProfileGivesTheDefaultsAndKeepsThePaperChoices) {
 }
 
 TEST_F(Profile, DefaultPaperFollowsTheCountry) {
-    const std::pair<int, const char*> cases[] = {{0, "Letter"},   {1, "Letter"}, {2, "Letter"},
-                                                 {3, "A4"},       {49, "A4"},    {50, "Letter"},
-                                                 {59, "Letter"},  {60, "A4"},    {499, "A4"},
+    const std::pair<int, const char*> cases[] = {{0, "Letter"},   {1, "Letter"},   {2, "Letter"},
+                                                 {3, "A4"},       {49, "A4"},      {50, "Letter"},
+                                                 {59, "Letter"},  {60, "A4"},      {499, "A4"},
                                                  {500, "Letter"}, {599, "Letter"}, {600, "A4"}};
     for (const auto& [country, paper] : cases) {
         std::filesystem::remove(install.ProfileFile());
@@ -233,12 +238,44 @@ TEST_F(Profile, PasswordRoundTripsAlsoWhenAByteScramblesToZero) {
     EXPECT_TRUE(r.Password.empty());
 }
 
+// With no keyring the password falls back to the settings file: the user is told so once, and
+// while a password is loaded the process leaves no core file.
+TEST_F(Profile, PasswordKeptInTheFileIsToldOnceAndTheProcessIsNotDumpable) {
+    setenv("PDV_KEYRING", "off", 1);
+    auto previous = InstallBackend(std::make_unique<HeadlessBackend>());
+    auto* ui = static_cast<HeadlessBackend*>(&CurrentBackend());
+    ASSERT_EQ(prctl(PR_SET_DUMPABLE, 1, 0, 0, 0), 0);
+    ASSERT_TRUE(ProcessDumpable());
+
+    PrintSettings s = Load();
+    EXPECT_TRUE(ProcessDumpable()) << "no password yet";
+    s.PasswordSet = 1;
+    s.Password = "s3cret";
+    ASSERT_TRUE(profile->SaveAllSettings(s));
+    ASSERT_TRUE(profile->SaveAllSettings(s));
+    const auto boxes = ui->TakeBoxes();
+    ASSERT_EQ(boxes.size(), 1u) << "told once, not at every save";
+    EXPECT_NE(boxes[0].text.find(install.ProfileFile()), std::string::npos) << boxes[0].text;
+    EXPECT_EQ(boxes[0].text.find("s3cret"), std::string::npos);
+
+    ASSERT_EQ(prctl(PR_SET_DUMPABLE, 1, 0, 0, 0), 0);
+    EXPECT_EQ(Load().Password, "s3cret");
+    EXPECT_FALSE(ProcessDumpable()) << "a loaded password keeps core files away";
+
+    prctl(PR_SET_DUMPABLE, 1, 0, 0, 0);
+    InstallBackend(std::move(previous));
+    unsetenv("PDV_KEYRING");
+}
+
 TEST(AddressText, ParsesFourDottedNumbersOrNothing) {
     const std::pair<const char*, std::array<uint8_t, 4>> cases[] = {
-        {"192.168.1.20", {192, 168, 1, 20}}, {"0.0.0.0", {0, 0, 0, 0}},
+        {"192.168.1.20", {192, 168, 1, 20}},
+        {"0.0.0.0", {0, 0, 0, 0}},
         {"1.2.3.300", {1, 2, 3, 44}},  // each number is kept as one byte
-        {"1.2.3", {0, 0, 0, 0}},             {"1.2.3.4.5", {0, 0, 0, 0}},
-        {"a.b.c.d", {0, 0, 0, 0}},           {"", {0, 0, 0, 0}},
+        {"1.2.3", {0, 0, 0, 0}},
+        {"1.2.3.4.5", {0, 0, 0, 0}},
+        {"a.b.c.d", {0, 0, 0, 0}},
+        {"", {0, 0, 0, 0}},
         {"1..3.4", {0, 0, 0, 0}},
     };
     for (const auto& [text, expected] : cases) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -248,6 +249,34 @@ TEST_F(LoaderTest, CompositeValuesAreReadRawAndCut) {
     EXPECT_EQ(text, "Two\\nLines");
     EXPECT_EQ(loader.GetTextRect(text, rect, "IDC_LONG"), 0);
     EXPECT_EQ(loader.GetTextRect(text, rect, "IDC_MISSING"), 0);
+}
+
+// Numbers at the ends of the int range are held to the dialog-unit and font ranges, so that the
+// corner of a rectangle and its pixels stay exact sums (UBSan saw them overflow).
+TEST(WindowTextFormat, HugeNumbersAreHeldToSaneRanges) {
+    DluRect rect;
+    EXPECT_EQ(ParseRect("2147483647,0,2147483647,1", rect), 1);
+    EXPECT_EQ(rect, (DluRect{kMaxDialogUnits, 0, kMaxDialogUnits, 1}));
+    EXPECT_EQ(ParseRect("-2147483648,-99999999999,2147483647,-1", rect), 1);
+    EXPECT_EQ(rect, (DluRect{-kMaxDialogUnits, -kMaxDialogUnits, kMaxDialogUnits, -1}));
+    std::string text;
+    int number = 0;
+    EXPECT_EQ(ParseTextInt("Width,2147483647", text, number), 1);
+    EXPECT_EQ(number, kMaxDialogUnits);
+    LogFont font;
+    ASSERT_EQ(ParseFont("Sans,-2147483648,2147483647,99999,-5,2147483647,0,0,0,0,0,0,0,0", font),
+              1);
+    EXPECT_EQ(font.height, -kMaxFontValue);
+    EXPECT_EQ(font.width, kMaxFontValue);
+    EXPECT_EQ(font.escapement, kMaxFontValue);
+    EXPECT_EQ(font.orientation, -5);
+    EXPECT_EQ(font.weight, kMaxFontValue);
+
+    // Whatever reaches the conversion, a corner never wraps round to the other side.
+    const FontMetrics metrics{8, 16};
+    const Rect far = DluToPixels(DluRect{INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX}, metrics);
+    EXPECT_GT(far.right, 0);
+    EXPECT_GT(far.bottom, 0);
 }
 
 }  // namespace

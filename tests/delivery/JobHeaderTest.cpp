@@ -114,6 +114,17 @@ TEST(MatchFileType, ChoosesTheRuleFromTheSecondOnAndAppliesItsNeeds) {
          ""},
         {"size only: over, with disk", "/d/a.jpeg", limit + 1, "\xFF\xD8\xFF", CapHardDisk,
          kResultSent, kTypeJpg, "@PJL ENTER LANGUAGE=JPEG\n"},
+        // The size line holds a 32-bit signed number.
+        {"size line: largest it holds", "/d/a.jpeg", 2147483647, "\xFF\xD8\xFF", CapHardDisk,
+         kResultSent, kTypeJpg, "@PJL ENTER LANGUAGE=JPEG\n"},
+        {"size line: a byte more", "/d/a.jpeg", 2147483648, "\xFF\xD8\xFF", CapHardDisk,
+         kResultTooLarge, kTypeJpg, ""},
+        {"size line: 2 GB and more", "/d/a.tif", 2147483748, std::string("II*\0", 4), CapHardDisk,
+         kResultTooLarge, kTypeTif, ""},
+        {"no size line: printer language", "/d/a.krm", 5000000000, "\x1B%-12345X", CapHardDisk,
+         kResultSent, kTypeKrm, "@PJL ENTER LANGUAGE=PCLXL\n"},
+        {"no size line: PDF", "/d/a.pdf", 5000000000, "%PDF", CapHardDisk, kResultSent, kTypePdf,
+         "@PJL ENTER LANGUAGE=PDF\n"},
     };
     const ModelProfile model = Model();
     for (const MatchCase& c : cases) {
@@ -282,9 +293,9 @@ TEST(ComposeJobHeader, WritesEveryLineInItsOrderAndSpelling) {
          Start("a.jpg") + "@PJL SET COPIES=1\n@PJL SET DIRECTFILESIZE=8\n@PJL SET DEPTCODE =\"\"\n"
                           "@PJL ENTER LANGUAGE=JPEG\n",
          1},
-        {"large file size is written whole", NoChange, 0, 1, "/h/a.tif", tif, 0, 0,
-         5'000'000'000ull,
-         Start("a.tif") + "@PJL SET COPIES=1\n@PJL SET DIRECTFILESIZE=5000000000\n"
+        {"largest size the size line holds is written whole", NoChange, 0, 1, "/h/a.tif", tif, 0, 0,
+         2'147'483'647ull,
+         Start("a.tif") + "@PJL SET COPIES=1\n@PJL SET DIRECTFILESIZE=2147483647\n"
                           "@PJL SET ERRORPRINT = ON\n@PJL ENTER LANGUAGE=TIFF\n",
          1},
     };

@@ -140,7 +140,8 @@ TEST_F(SetupFileTest, FormatTextsHoldExactlyTheConversionsTheirCallersFill) {
                                                         {"IDS_LAB_PRINTER_NAME", "s"},
                                                         {"IDS_LAB_FILENAME", "s"},
                                                         {"IDS_FILESIZE_ERR", "d"},
-                                                        {"IDS_PRINTER_OVER", "d"}};
+                                                        {"IDS_PRINTER_OVER", "d"},
+                                                        {"IDS_PASSWORD_IN_FILE", "s"}};
     const MessageTable messages(DistFile(kLanguageFile));
     const auto keys = SectionKeys(DistFile(kLanguageFile), "Message");
     ASSERT_FALSE(keys.empty());

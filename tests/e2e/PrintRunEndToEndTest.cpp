@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "e2e/InstalledProgram.h"
 #include "looper/Watchdog.h"
 #include "spool/MonitorFolder.h"
 #include "support/Cupsd.h"
@@ -18,81 +19,8 @@
 #include "support/TempDir.h"
 #include "test-monitor/TestMonitor.h"
 
-extern char** environ;
-
 namespace pdv::test {
 namespace {
-
-namespace fs = std::filesystem;
-
-std::vector<uint8_t> Bytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// The program on a temporary installation: itself and the sample installation's files.
-class Installed {
-  public:
-    Installed() {
-        fs::copy_file(std::string(PDV_BINARY_DIR) + "/src/PDV", dir / "PDV");
-        for (const auto& entry : fs::directory_iterator(std::string(PDV_SOURCE_DIR) + "/dist"))
-            fs::copy_file(entry.path(), dir / entry.path().filename().string());
-        fs::create_directories(dir / "config/Prindova");
-        fs::create_directories(dir / "run");
-        fs::permissions(dir / "run", fs::perms::owner_all);
-    }
-    void Settings(const std::string& text) const { dir.Write("config/Prindova/PDV.conf", text); }
-
-    // Runs the program with the console interface; its exit status and standard output.
-    std::pair<int, std::string> Run(const std::vector<std::string>& files) const {
-        std::vector<std::string> args{dir / "PDV"};
-        args.insert(args.end(), files.begin(), files.end());
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        std::vector<std::string> env{"PDV_UI=console", "XDG_CONFIG_HOME=" + (dir / "config"),
-                                     "XDG_RUNTIME_DIR=" + (dir / "run"), "PDV_KEYRING=off",
-                                     "PATH=/usr/bin:/bin"};
-        // The private print server and the status monitor of the local printer.
-        for (const char* name : {"CUPS_SERVER", "PDV_MONITOR_DIR"})
-            if (const char* value = std::getenv(name)) env.push_back(std::string(name) + "=" + value);
-        std::vector<char*> envp;
-        for (auto& e : env) envp.push_back(e.data());
-        envp.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        const std::string out = dir / "stdout.txt";
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0600);
-        pid_t pid = -1;
-        const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-        if (spawned != 0) return {-1, ""};
-        int status = 0;
-        waitpid(pid, &status, 0);
-        std::ostringstream text;
-        text << std::ifstream(out).rdbuf();
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text.str()};
-    }
-
-    TempDir dir;
-};
-
-// The result rows of the console output: printer address, file name and status of each.
-std::vector<std::string> ResultRows(const std::string& output) {
-    std::vector<std::string> rows;
-    std::istringstream lines(output);
-    for (std::string line; std::getline(lines, line);) {
-        if (line.rfind("row\t", 0) != 0) continue;
-        std::vector<std::string> f;
-        std::istringstream fields(line);
-        for (std::string x; std::getline(fields, x, '\t');) f.push_back(x);
-        if (f.size() == 8) rows.push_back(f[5] + " " + f[6] + " " + f[7]);
-    }
-    std::sort(rows.begin(), rows.end());
-    return rows;
-}
 
 TEST(EndToEnd, NetworkAndLocalPrintersGetExactlyTheJobsTheRowsReport) {
     Watchdog watchdog(std::chrono::seconds(50));
@@ -123,8 +51,9 @@ TEST(EndToEnd, NetworkAndLocalPrintersGetExactlyTheJobsTheRowsReport) {
         "[PDV\\Printer01]\nModel Name=text:Acme MX100\nKindPort=number:0\n"
         "IP address=text:127.0.0.43\nOutPut=text:TRUE\nPrnCopies=number:1\n"
         "[PDV\\Printer02]\nModel Name=text:Acme RV230\nKindPort=number:2\nPort=text:" +
-        uri + "\nDriver Name=text:rv230\nPrint Name=text:raw\nOutPut=text:TRUE\n"
-              "PrnCopies=number:1\n");
+        uri +
+        "\nDriver Name=text:rv230\nPrint Name=text:raw\nOutPut=text:TRUE\n"
+        "PrnCopies=number:1\n");
     const std::string samples = std::string(PDV_SOURCE_DIR) + "/samples/";
     // A file named as a PDF that is none: no model takes it.
     const std::string notPdf = program.dir.Write("letter.pdf", "Dear printer, this is text.\n");

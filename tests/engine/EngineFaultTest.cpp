@@ -54,6 +54,40 @@ TEST_F(Faults, PrinterThatStopsReadingGetsTheBusyPromptAndRetryGoesOnWhereItStop
     ExpectWholeJob(printer->State().jobs[0], content);
 }
 
+TEST_F(Faults, PromptOpensOverItsPrintersProgressWindow) {
+    AddFile("a.pdf", PdfContent(40000));
+    printer->StopReadingAfter(16000);
+    Start();
+    const auto prompt = WaitForPrompt();
+    ASSERT_TRUE(prompt);
+    const auto place = driver.Inspect(*prompt, [](const Dialog& d) { return d.WindowRect(); });
+    ASSERT_TRUE(place);
+    // Centred on the progress window at (100, 200)-(500, 400).
+    EXPECT_NEAR((place->left + place->right) / 2, 300, 1);
+    EXPECT_NEAR((place->top + place->bottom) / 2, 300, 1);
+    printer->SetReading(true, false);
+    ASSERT_TRUE(driver.Click(*prompt, IDC_BTN_RETRY));
+    ExpectRunEnds();
+}
+
+TEST_F(Faults, PromptsOfPrintersNotYetReachedTileLikeTheirProgressWindows) {
+    // The second of three printers, off from the start: no progress window yet.
+    AddFile("a.pdf", PdfContent(100));
+    target.JobIndex = 1;
+    target.OutputCount = 3;
+    printer->SetReachable(false);
+    Start();
+    const auto prompt = WaitForPrompt();
+    ASSERT_TRUE(prompt);
+    const auto place = driver.Inspect(*prompt, [](const Dialog& d) { return d.WindowRect(); });
+    ASSERT_TRUE(place);
+    // Right of where the first printer's would be, on the bottom of the 1024 x 728 work area.
+    EXPECT_EQ(place->left, place->Width() + 10);
+    EXPECT_EQ(place->bottom, 728);
+    ASSERT_TRUE(driver.Click(*prompt, IDCANCEL));
+    ExpectRunEnds();
+}
+
 TEST_F(Faults, PrinterThatResetsMidFileGetsTheFileAgainAfterRetry) {
     const std::string first = PdfContent(30000);
     const std::string second = PdfContent(500);
@@ -106,6 +140,8 @@ TEST_P(CancelFirstOfTwo, AsksWhetherToGoOnAndReportsBothFiles) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, kNextFileText);
     EXPECT_EQ(boxes[0].caption, "Prindova Test");
+    // The question opens over the progress window whose Cancel was pressed.
+    EXPECT_EQ(boxes[0].owner, observer.Log().progressWindow);
     const auto jobs = printer->State().jobs;
     ASSERT_FALSE(jobs.empty());
     EXPECT_TRUE(jobs[0].aborted);

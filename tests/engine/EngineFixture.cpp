@@ -7,10 +7,6 @@
 
 namespace pdv::test {
 
-namespace {
-
-HeadlessBackend* headless = nullptr;
-
 FileTypeRule Rule(const char* ext, const std::string& signature, const char* lang, uint16_t code) {
     FileTypeRule r{};
     r.Name = lang;
@@ -23,6 +19,10 @@ FileTypeRule Rule(const char* ext, const std::string& signature, const char* lan
     r.FileTypeCode = code;
     return r;
 }
+
+namespace {
+
+HeadlessBackend* headless = nullptr;
 
 constexpr const char* kLanguageFile =
     "[Message]\n"

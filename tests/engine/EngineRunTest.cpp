@@ -2,6 +2,8 @@
 // list order, and the printer receives exactly the jobs those results claim.
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 
 #include "engine/EngineFixture.h"
 
@@ -109,6 +111,26 @@ TEST_F(EngineFixture, ProgressCountsEveryPieceUpToTheFileSize) {
     EXPECT_EQ(sent, expected);
     EXPECT_EQ(log.progress.front().msg, WM_PROGRESS_FILE);
     EXPECT_EQ(log.progress.front().path, files.Files[0].view());
+}
+
+// Only a file the rules take as TIFF is looked into as one: the same Group 4 and JPEG file goes
+// page by page as scan.tif, and named photo.jpg it is refused by its first bytes, unread.
+TEST_F(EngineFixture, OnlyAFileTakenAsTiffIsSplit) {
+    std::ifstream in(PDV_SOURCE_DIR "/samples/sample-mixed.tif", std::ios::binary);
+    const std::string tiff{std::istreambuf_iterator<char>(in), {}};
+    ASSERT_GT(tiff.size(), 256u);
+    models[0].FileTypes.push_back(Rule("tif", "II*", "TIFF", kTypeTif));
+    models[0].FileTypes.push_back(Rule("jpg", "\xFF\xD8", "JPEG", kTypeJpg));
+    AddFile("scan.tif", tiff);
+    AddFile("photo.jpg", tiff);
+    Start();
+    ExpectRunEnds();
+    EXPECT_EQ(Codes(), (std::vector<uint16_t>{kResultSent, kResultNotSupported}));
+    std::vector<int> jobsPerFile(2, 0);
+    for (const ReceivedJob& job : printer->State().jobs)
+        if (!job.bytes.empty() && job.fileIndex >= 0 && job.fileIndex < 2)
+            ++jobsPerFile[static_cast<size_t>(job.fileIndex)];
+    EXPECT_EQ(jobsPerFile, (std::vector<int>{2, 0})) << "one job per page, none for the refused";
 }
 
 TEST_F(EngineFixture, EmptyFileListEndsAtOnceWithoutResults) {

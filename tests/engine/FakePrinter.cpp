@@ -57,6 +57,23 @@ class FakeLink : public SendLink {
         printer_->changed_.notify_all();
         return 1;
     }
+    int Delivered() override {
+        std::lock_guard lock(printer_->mutex_);
+        ++printer_->state_.deliveryChecks;
+        printer_->changed_.notify_all();
+        if (printer_->resetHeld_) {
+            printer_->resetHeld_ = false;
+            hardError_ = 1;
+            return 0;
+        }
+        return printer_->holding_ ? 0 : 1;
+    }
+    std::size_t Queued() const override {
+        std::lock_guard lock(printer_->mutex_);
+        return printer_->holding_ && !printer_->state_.jobs.empty()
+                   ? printer_->state_.jobs.back().bytes.size()
+                   : 0;
+    }
     int AbortFile() override {
         std::lock_guard lock(printer_->mutex_);
         if (!printer_->state_.jobs.empty()) printer_->state_.jobs.back().aborted = true;
@@ -103,6 +120,12 @@ void FakePrinter::StopReadingAfter(std::size_t bytes) {
 void FakePrinter::ResetAfter(std::size_t bytes) {
     std::lock_guard lock(mutex_);
     resetAfter_ = static_cast<long>(bytes);
+}
+
+void FakePrinter::HoldJobs(bool hold, bool reset) {
+    std::lock_guard lock(mutex_);
+    holding_ = hold;
+    resetHeld_ = reset;
 }
 
 PrinterState FakePrinter::State() const {

@@ -25,6 +25,7 @@ struct PrinterState {
     std::vector<ReceivedJob> jobs;
     int openAttempts = 0;
     int refusedWrites = 0;
+    int deliveryChecks = 0;
 };
 
 // A printer the engine reaches through FakeLink. The test changes its behaviour from its own
@@ -41,7 +42,11 @@ class FakePrinter : public std::enable_shared_from_this<FakePrinter> {
     void StopReadingAfter(std::size_t bytes);
     // The connection breaks once the current job holds `bytes` more bytes.
     void ResetAfter(std::size_t bytes);
+    // A printer that takes writes but does not acknowledge them: the job stays queued until
+    // released; `reset` breaks the connection instead of acknowledging.
+    void HoldJobs(bool hold, bool reset = false);
 
+    PrinterCaps Caps() const { return caps_; }
     PrinterState State() const;
     // Waits until `done` answers true for the state, or the time-out passes.
     bool WaitFor(const std::function<bool(const PrinterState&)>& done,
@@ -58,6 +63,8 @@ class FakePrinter : public std::enable_shared_from_this<FakePrinter> {
     bool reading_ = true;
     long resetAfter_ = -1;
     long stopAfter_ = -1;
+    bool holding_ = false;
+    bool resetHeld_ = false;
     Hwnd engine_ = 0;
     PrinterState state_;
 };

@@ -63,7 +63,10 @@ ProgressLauncher RunObserver::Launcher() {
                     closed = true;
             });
             WindowHandle handle(receiver);
-            Looper::Post(engine, WM_PROGRESS_READY, 0, static_cast<LParam>(handle.get()));
+            const Hwnd hwnd = handle.get();
+            Record([hwnd](RunLog& log) { log.progressWindow = hwnd; });
+            Looper::Post(engine, WM_PROGRESS_READY, 0, static_cast<LParam>(hwnd),
+                         MakePayload<Rect>(kProgressPlace));
             Looper::Current()->RunUntil([&] { return closed; });
             Record([](RunLog& log) { ++log.progressWindowsEnded; });
             return 0;

@@ -11,6 +11,7 @@
 #include "delivery/ResultRecord.h"
 #include "delivery/SendMessages.h"
 #include "platform/looper/Thread.h"
+#include "platform/ui/Geometry.h"
 
 namespace pdv::test {
 
@@ -22,10 +23,14 @@ struct ProgressEvent {
     std::string path;  // WM_PROGRESS_FILE only
 };
 
+// Where the stand-in progress window says it is.
+inline constexpr Rect kProgressPlace{100, 200, 500, 400};
+
 struct RunLog {
     std::vector<ResultRecord> results;
     std::vector<ProgressEvent> progress;
     Hwnd engine = 0;
+    Hwnd progressWindow = 0;  // the last one started
     int progressWindowsStarted = 0;
     int progressWindowsEnded = 0;
     int syncs = 0;

@@ -157,6 +157,65 @@ TEST_F(Controls, ButtonsCheckBoxesAndRadioGroups) {
     EXPECT_FALSE(Read(hwnd, [](const Dialog& d) { return d.IsChecked(kCheck); }));
 }
 
+TEST_F(Controls, ArrowKeysChooseWithinTheRadioGroup) {
+    // A third, disabled button joins the group of C and D; the arrows pass over it.
+    constexpr int kRadioE = 1206;
+    struct Case {
+        const char* title;
+        int start, key, focus;
+        const char* checked;  // A B C D E
+    };
+    const Case cases[] = {
+        {"right to the next", kRadioA, vk::kRight, kRadioB, "01000"},
+        {"down to the next", kRadioC, vk::kDown, kRadioD, "10010"},
+        {"right from the last wraps to the first", kRadioB, vk::kRight, kRadioA, "10000"},
+        {"left from the first wraps to the last", kRadioA, vk::kLeft, kRadioB, "01000"},
+        {"up to the previous", kRadioD, vk::kUp, kRadioC, "10100"},
+        {"a disabled button is passed over", kRadioD, vk::kRight, kRadioC, "10100"},
+        {"backwards too", kRadioC, vk::kLeft, kRadioD, "10010"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        const Hwnd hwnd = Open([](Probe& probe) {
+            auto& controls = probe.Template().controls;
+            const auto d = std::find_if(controls.begin(), controls.end(),
+                                        [](const ControlTemplate& t) { return t.id == kRadioD; });
+            controls.insert(
+                d + 1,
+                {kRadioE, ControlKind::RadioButton, "E", {160, 40, 30, 10}, cstyle::kDisabled});
+            probe.onInit = [](Probe& p) { p.CheckRadioButton(kRadioA, kRadioB, kRadioA); };
+        });
+        ASSERT_TRUE(driver_->Focus(hwnd, c.start));
+        ASSERT_TRUE(driver_->Key(hwnd, 0, c.key));
+        const auto state = Read(hwnd, [](const Dialog& d) {
+            std::string checked;
+            for (int id : {int(kRadioA), int(kRadioB), int(kRadioC), int(kRadioD), kRadioE})
+                checked += d.IsChecked(id) ? '1' : '0';
+            return std::pair(d.FocusedId(), checked);
+        });
+        EXPECT_EQ(state, std::pair(c.focus, std::string(c.checked)));
+        // The choice is reported as a click on the button reached.
+        EXPECT_EQ(CountOf(Events(hwnd), CommandEvent(c.focus, CommandCode::Clicked)), 1);
+        modal_.reset();
+    }
+}
+
+TEST_F(Controls, ShiftTabGoesBackInTabOrder) {
+    const Hwnd hwnd = Open();
+    const auto focus = [&] { return Read(hwnd, [](const Dialog& d) { return d.FocusedId(); }); };
+    ASSERT_TRUE(driver_->Focus(hwnd, kPrint));
+    // Before Print come a hidden and a disabled button and a picture, none of them a stop.
+    ASSERT_TRUE(driver_->Key(hwnd, 0, vk::kTab, true));
+    EXPECT_EQ(focus(), kAddress);
+    ASSERT_TRUE(driver_->Key(hwnd, 0, vk::kTab));
+    EXPECT_EQ(focus(), kPrint);
+    // From the first stop backwards to the last one.
+    ASSERT_TRUE(driver_->Focus(hwnd, kPlain));
+    ASSERT_TRUE(driver_->Key(hwnd, 0, vk::kTab, true));
+    EXPECT_EQ(focus(), Read(hwnd, [](const Dialog& d) { return d.NextTabControl(kPlain, true); }));
+    EXPECT_EQ(focus(), kCancel);
+}
+
 TEST_F(Controls, SpinButtonStartsFromItsBuddyAndStopsAtItsRange) {
     bool refuse = false;
     const Hwnd hwnd = Open([&refuse](Probe& p) {

@@ -117,8 +117,8 @@ TEST_F(ProgressWindow, OpensLabelledAndTellsItsEngine) {
                           d.IsSystemCloseEnabled());
     });
     ASSERT_TRUE(state);
-    EXPECT_EQ(*state, std::tuple(std::string("Prindova - Printting..."), true, false, true,
-                                 IDC_PROGRESS_CANCEL, false));
+    EXPECT_EQ(*state, std::tuple(std::string("Prindova - Printting... - Acme LX500 (127.0.0.2)"),
+                                 true, false, true, IDC_PROGRESS_CANCEL, false));
 }
 
 TEST_F(ProgressWindow, ShortensAPathTooWideForTheFileLine) {
@@ -208,6 +208,70 @@ TEST_F(ProgressWindow, ThreeWindowsOnASmallWorkAreaOverlapInSteps) {
         EXPECT_EQ(places[i].left, 100 * i);
         EXPECT_EQ(places[i].top, 480 - height);
     }
+}
+
+TEST_F(ProgressWindow, WindowsTileByTheirWholeFrameInsideTheWorkArea) {
+    struct Case {
+        const char* title;
+        FrameMetrics frame;
+        Rect work;
+        int count;
+    };
+    const Case cases[] = {
+        {"no frame", {0, 0, 0}, {0, 0, 1024, 728}, 4},
+        {"thin border and caption", {4, 4, 20}, {0, 0, 1024, 728}, 4},
+        {"thick caption", {1, 1, 40}, {0, 0, 1024, 728}, 4},
+        {"a panel at the top of the screen", {3, 3, 24}, {0, 32, 1280, 800}, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        ui->frame = c.frame;
+        ui->workArea = c.work;
+        std::vector<Rect> places;
+        for (int i = 0; i < c.count; ++i) {
+            const Hwnd hwnd =
+                Open(Start("/srv/a.pdf", 0, i, c.count), static_cast<int>(opened.size()) + 1);
+            places.push_back(
+                *driver->Inspect(hwnd, [](const Dialog& d) { return d.WindowRect(); }));
+            const auto client =
+                driver->Inspect(hwnd, [](const Dialog& d) { return d.ClientRect(); });
+            // The window is its client area and the whole frame around it.
+            EXPECT_EQ(places.back().Width(), client->Width() + 2 * c.frame.borderWidth);
+            EXPECT_EQ(places.back().Height(),
+                      client->Height() + 2 * c.frame.borderHeight + c.frame.captionHeight);
+        }
+        for (int i = 0; i < c.count; ++i) {
+            const Rect& a = places[static_cast<std::size_t>(i)];
+            EXPECT_GE(a.left, c.work.left) << i;
+            EXPECT_LE(a.right, c.work.right) << i;
+            EXPECT_LE(a.bottom, c.work.bottom) << i;
+            EXPECT_GE(a.top, c.work.top) << i;
+            for (int j = 0; j < i; ++j) {
+                const Rect& b = places[static_cast<std::size_t>(j)];
+                const bool apart = a.right <= b.left || b.right <= a.left || a.bottom <= b.top ||
+                                   b.bottom <= a.top;
+                EXPECT_TRUE(apart) << i << " covers " << j;
+            }
+        }
+        EXPECT_EQ(places[0].bottom, c.work.bottom) << "the first sits on the bottom edge";
+    }
+}
+
+TEST(ProgressCaption, NamesThePrinterOnOneLine) {
+    struct Case {
+        const char* caption;
+        const char* label;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"Prindova - Printting...", "Acme LX500 (127.0.0.2)",
+         "Prindova - Printting... - Acme LX500 (127.0.0.2)"},
+        {"Prindova", "Acme MX100\n(lpd (Office))", "Prindova - Acme MX100 (lpd (Office))"},
+        {"Prindova", "Acme\r\n\x1b[31mRed", "Prindova - Acme [31mRed"},
+        {"", "", " - "},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ProgressCaption(c.caption, c.label), c.expected) << c.label;
 }
 
 TEST_F(ProgressWindow, AnimationTurnsThroughItsFrames) {

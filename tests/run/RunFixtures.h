@@ -21,11 +21,13 @@
 
 namespace pdv::test {
 
-// The headless backend on a work area of the test's choosing.
+// The headless backend on a work area and with window frames of the test's choosing.
 class ScreenBackend : public HeadlessBackend {
   public:
     Rect WorkArea() const override { return workArea; }
+    FrameMetrics Frame() const override { return frame; }
     Rect workArea{0, 0, 1024, 728};
+    FrameMetrics frame = HeadlessBackend().Frame();
 };
 
 // A window on a thread of its own that keeps every message it is sent: it stands for a send

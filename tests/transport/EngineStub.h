@@ -44,13 +44,18 @@ class EngineStub : public Receiver {
             if (link.Write(bytes, length)) return Outcome::kSent;
             if (link.HardError) return Outcome::kHardError;
             ++wouldBlocks_;
-            if (!WaitForWritables(seen + 1)) return Outcome::kNoWritable;
+            if (!WaitForWritables(seen + 1, offerLimit_)) return Outcome::kNoWritable;
         }
     }
     template <class Link>
     Outcome Offer(Link& link, const std::string& piece) {
         return Offer(link, piece.data(), piece.size());
     }
+
+    // How long one refused piece waits for the printer before Offer gives up.
+    void SetOfferLimit(std::chrono::milliseconds limit) { offerLimit_ = limit; }
+    // Turns the loop for a while.
+    void Turn(std::chrono::milliseconds time) { WaitForWritables(writables_ + 1000000, time); }
 
     // A new connection (after Reconnect or a new link) starts unwritable again.
     void ExpectNewConnection() { writablesAtConnect_ = writables_; }
@@ -73,6 +78,7 @@ class EngineStub : public Receiver {
     int writables_ = 0;
     int writablesAtConnect_ = 0;
     int wouldBlocks_ = 0;
+    std::chrono::milliseconds offerLimit_{10000};
     std::vector<WParam> indexes_;
 };
 

@@ -287,6 +287,8 @@ TEST_F(NetworkLinkTest, FinishedJobEndsCleanlyThoughThePrinterReplied) {
         ASSERT_EQ(link->BeginFile(0, "/tmp/replies.krm"), 1);
         ASSERT_EQ(SendInPieces(*link, file), Outcome::kSent);
         if (c.abort) {
+            // The printer has taken the connection up (and sent its reply) before it is cut.
+            ASSERT_TRUE(sim_->WaitForOpenConnections("office", 1));
             ASSERT_EQ(link->AbortFile(), 1);
         } else {
             ASSERT_EQ(link->Disconnect(), 1);
@@ -294,6 +296,8 @@ TEST_F(NetworkLinkTest, FinishedJobEndsCleanlyThoughThePrinterReplied) {
         }
         engine_.ExpectNewConnection();
         ASSERT_TRUE(sim_->WaitForJobs(++jobs));
+        // A connection cut at once may still be on its way to the record.
+        ASSERT_TRUE(sim_->WaitForOpenConnections("office", 0));
         const auto received = sim_->Jobs().back();
         EXPECT_GT(received.replyBytes, 0u);
         EXPECT_EQ(received.end, c.end);
@@ -309,8 +313,114 @@ TEST_F(NetworkLinkTest, RefusedConnectionIsReportedAtTheFirstWrite) {
     auto link = OpenLink();
     ASSERT_EQ(link->BeginFile(2, "/tmp/refused.krm"), 1);
     EXPECT_EQ(engine_.Offer(*link, "header"), Outcome::kHardError);
-    EXPECT_EQ(engine_.FileIndexes(), std::vector<WParam>{2});
+    // Every writable message (the file may go, the connection failed) names the file.
+    ASSERT_FALSE(engine_.FileIndexes().empty());
+    for (WParam index : engine_.FileIndexes()) EXPECT_EQ(index, 2u);
     EXPECT_EQ(link->LastErrorText(), ConnectionErrorText(ECONNREFUSED));
+}
+
+// Whether the printer took the job, asked the way the engine asks after the trailer.
+enum class Taken { kAll, kHeld, kBroken };
+
+Taken WaitUntilTaken(EngineStub& engine, CPrinterLink& link, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (link.Delivered()) return Taken::kAll;
+        if (link.HardError) return Taken::kBroken;
+        engine.Turn(std::chrono::milliseconds(20));
+    }
+    return Taken::kHeld;
+}
+
+struct TakenCase {
+    const char* title;
+    std::vector<std::pair<std::string, std::string>> keys;
+    std::size_t size;
+    Taken taken;
+    std::size_t received;  // by the printer, when it held the job
+};
+
+// A job counts as taken only when the printer has every byte: not when the last byte is handed
+// to the system, nor when a printer that stopped reading holds the rest, nor when it resets
+// the connection over the last bytes.
+TEST_F(NetworkLinkTest, JobIsTakenOnlyWhenThePrinterHasEveryByte) {
+    ASSERT_NO_FATAL_FAILURE(Start("127.0.91.16"));
+    const TakenCase cases[] = {
+        {"reads everything", {}, 2'000'000, Taken::kAll, 0},
+        {"never reads", {{"print", "no-read"}}, 2'000'000, Taken::kHeld, 0},
+        {"stalls after 1 000 000 bytes, 2 MB",
+         {{"stall-after", "1000000"}},
+         2'000'000,
+         Taken::kHeld,
+         1'000'000},
+        {"stalls after 1 000 000 bytes, 5 MB",
+         {{"stall-after", "1000000"}},
+         5'000'000,
+         Taken::kHeld,
+         1'000'000},
+        {"resets in the last bytes", {{"reset-after", "1999900"}}, 2'000'000, Taken::kBroken, 0},
+    };
+    const std::vector<std::pair<std::string, std::string>> reset = {
+        {"print", "accept"}, {"stall-after", "-1"}, {"reset-after", "-1"}};
+    engine_.SetOfferLimit(std::chrono::milliseconds(1500));
+    std::size_t jobs = 0;
+    for (const TakenCase& c : cases) {
+        SCOPED_TRACE(c.title);
+        for (const auto& [key, value] : reset) ASSERT_TRUE(sim_->Set("office", key, value)) << key;
+        for (const auto& [key, value] : c.keys) ASSERT_TRUE(sim_->Set("office", key, value)) << key;
+        const std::string file = test::RandomBytes(c.size, 21);
+        auto link = OpenLink();
+        link->Timing.drainTimeout = std::chrono::milliseconds(500);
+        ASSERT_EQ(link->BeginFile(0, "/tmp/taken.krm"), 1);
+        // A printer that holds the job may refuse its last pieces: what it took is asked then.
+        const Outcome sent = SendInPieces(*link, file);
+        const Taken taken = sent == Outcome::kHardError
+                                ? Taken::kBroken
+                                : WaitUntilTaken(engine_, *link, std::chrono::seconds(4));
+        EXPECT_EQ(taken, c.taken);
+        if (taken == Taken::kAll) {
+            EXPECT_EQ(sent, Outcome::kSent);
+            EXPECT_EQ(link->Queued(), 0u);
+            ASSERT_EQ(link->Disconnect(), 1);
+        }
+        link.reset();  // a job not taken is cut
+        ASSERT_TRUE(sim_->WaitForJobs(++jobs));
+        const auto received = sim_->Jobs().back();
+        if (c.taken == Taken::kAll) {
+            EXPECT_EQ(received.end, "closed");
+            EXPECT_TRUE(test::AsString(received.data) == file);
+        } else if (c.taken == Taken::kHeld) {
+            EXPECT_EQ(received.end, "reset") << "a held job was closed as if complete";
+            EXPECT_EQ(received.data.size(), c.received);
+        } else {
+            EXPECT_EQ(received.end, "printer-reset");
+        }
+    }
+}
+
+// A file refused before its header (the engine gives it up at once) opens no print connection:
+// only the file that goes makes one.
+TEST_F(NetworkLinkTest, RefusedFileOpensNoConnection) {
+    ASSERT_NO_FATAL_FAILURE(Start("127.0.91.37"));
+    const uint64_t accepted = sim_->Stats("office")["accepted"];
+    const std::string file = test::RandomBytes(30'000, 5);
+    auto link = OpenLink();
+    ASSERT_EQ(link->BeginFile(0, "/tmp/refused.doc"), 1);
+    ASSERT_EQ(link->AbortFile(), 1);
+    ASSERT_EQ(link->BeginFile(1, "/tmp/sent.krm"), 1);
+    ASSERT_EQ(SendInPieces(*link, file), Outcome::kSent);
+    ASSERT_EQ(WaitUntilTaken(engine_, *link, std::chrono::seconds(5)), Taken::kAll);
+    ASSERT_EQ(link->Disconnect(), 1);
+    ASSERT_EQ(link->Reconnect(), 1);
+    ASSERT_EQ(link->BeginFile(2, "/tmp/refused-too.doc"), 1);
+    ASSERT_EQ(link->AbortFile(), 1);
+    link.reset();
+    ASSERT_TRUE(sim_->WaitForJobs(1));
+    EXPECT_EQ(sim_->Stats("office")["accepted"], accepted + 1);
+    const auto jobs = sim_->Jobs();
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].end, "closed");
+    EXPECT_TRUE(test::AsString(jobs[0].data) == file);
 }
 
 struct OpenCase {

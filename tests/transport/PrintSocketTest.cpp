@@ -4,8 +4,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <string>
+#include <thread>
 
 #include "app/IniFile.h"
 #include "delivery/CPrintSocket.h"
@@ -78,6 +80,71 @@ TEST(PrintSocketTest, HostThatIsNoAddressFailsAtOnce) {
     EXPECT_EQ(socket.Connect(9100, ""), 0);
     EXPECT_EQ(socket.SendAll("x", 1), 0);
     EXPECT_EQ(socket.HardError(), 1);
+}
+
+// A printer that keeps talking after the end of the job: the close reads away only a bounded
+// amount and keeps its deadline, and then cuts the connection.
+TEST(PrintSocketTest, CloseReadsAwayABoundedAmountFromAPrinterThatKeepsTalking) {
+    test::Watchdog watchdog(std::chrono::seconds(60));
+    const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    inet_pton(AF_INET, "127.0.91.6", &address.sin_addr);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), length), 0);
+    ASSERT_EQ(listen(listener, 1), 0);
+    ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    std::atomic<uint64_t> talked{0};
+    std::thread printer([&] {
+        const int peer = accept(listener, nullptr, nullptr);
+        const std::string chatter(65536, 'S');
+        for (;;) {
+            const ssize_t n = send(peer, chatter.data(), chatter.size(), MSG_NOSIGNAL);
+            if (n <= 0) break;
+            talked += static_cast<uint64_t>(n);
+        }
+        close(peer);
+    });
+
+    EngineStub engine;
+    PrintSocketTiming timing;
+    timing.sendPause = {};
+    // Far longer than the test may take: only the limit on what is read away can end the close.
+    timing.drainTimeout = std::chrono::seconds(300);
+    {
+        CPrintSocket socket(engine.Window(), 0, timing);
+        ASSERT_EQ(socket.Connect(ntohs(address.sin_port), "127.0.91.6"), 1);
+        ASSERT_TRUE(engine.WaitForWritables(1));
+        ASSERT_EQ(socket.SendAll("job", 3), 1);
+        socket.Finish();
+    }
+    printer.join();
+    close(listener);
+    // What was read away, plus what the buffers of both ends held when the close cut it.
+    EXPECT_LT(talked.load(), 64u << 20);
+}
+
+TEST(LinkTimingTest, EveryPauseComesFromTheSetupFileWithItsDefault) {
+    struct Case {
+        const char* lines;
+        long long send, disconnect, reconnect;
+    } cases[] = {
+        {"", 10, 100, 300},
+        {"DisconnectPause=\nReconnectPause=\n", 10, 100, 300},
+        {"SendPause=0\nDisconnectPause=0\nReconnectPause=0\n", 0, 0, 0},
+        {"disconnectpause = 7 \nReconnectPause=45\n", 10, 7, 45},
+    };
+    test::TempDir folder;
+    for (const Case& c : cases) {
+        folder.Write("PDV.ini", std::string("[Main]\nMutexName=x\n") + c.lines +
+                                    "[Other]\nDisconnectPause=1\n");
+        SetInstallFolder(folder.path());
+        const PrintSocketTiming timing = ReadLinkTiming();
+        EXPECT_EQ(timing.sendPause.count(), c.send) << c.lines;
+        EXPECT_EQ(timing.disconnectPause.count(), c.disconnect) << c.lines;
+        EXPECT_EQ(timing.reconnectPause.count(), c.reconnect) << c.lines;
+    }
+    SetInstallFolder({});
 }
 
 TEST(SendPauseTest, ComesFromTheSetupFileWithTenAsDefault) {

@@ -2,18 +2,31 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <linux/sockios.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/timerfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
+#include "platform/net/ConnectionsOnTermination.h"
 #include "platform/net/Ipv4Address.h"
 
 namespace pdv {
+
+namespace {
+
+// What a peer that keeps talking may make us read away at the end of a conversation, so that it
+// cannot hold the closing thread.
+constexpr std::size_t kDrainDiscardLimit = 1 << 20;
+constexpr std::size_t kDropPerDrainCall = 64 * 1024;
+
+}  // namespace
 
 AsyncTcpSocket::~AsyncTcpSocket() {
     CloseHard();
@@ -34,6 +47,8 @@ bool AsyncTcpSocket::Connect(std::string_view host, uint16_t port,
         error_ = errno;
         return false;
     }
+    halfClosed_ = peerEnded_ = false;
+    registered_ = resetOnTermination_ && termination::RegisterConnection(fd_);
     sockaddr_in peer{};
     peer.sin_family = AF_INET;
     peer.sin_port = htons(port);
@@ -142,19 +157,72 @@ AsyncTcpSocket::SendResult AsyncTcpSocket::Send(std::span<const uint8_t> bytes) 
     return result;
 }
 
+bool AsyncTcpSocket::DropIncoming(std::size_t& budget) {
+    uint8_t discard[16384];
+    while (budget > 0 && !peerEnded_) {
+        const ssize_t n = ::recv(fd_, discard, std::min(sizeof discard, budget), MSG_DONTWAIT);
+        if (n > 0) {
+            budget -= static_cast<std::size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
+        peerEnded_ = true;
+        if (n < 0) Fail(errno);
+    }
+    return !peerEnded_;
+}
+
+AsyncTcpSocket::DrainState AsyncTcpSocket::Drain() {
+    DrainState state;
+    if (state_ != State::kConnected) {
+        state.status = DrainStatus::kFailed;
+        if (error_ == 0) error_ = ENOTCONN;
+        return state;
+    }
+    if (!halfClosed_) {
+        StopWatching();
+        if (::shutdown(fd_, SHUT_WR) != 0) {
+            Fail(errno);
+            state.status = DrainStatus::kFailed;
+            return state;
+        }
+        halfClosed_ = true;
+    }
+    // A reset shows in the read; a peer that only closed its side may still take our bytes.
+    std::size_t budget = kDropPerDrainCall;
+    DropIncoming(budget);
+    int error = 0;
+    socklen_t length = sizeof error;
+    if (state_ == State::kConnected &&
+        ::getsockopt(fd_, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error != 0) {
+        Fail(error);
+    }
+    int queued = 0;
+    if (state_ == State::kConnected && ::ioctl(fd_, SIOCOUTQ, &queued) != 0) Fail(errno);
+    if (state_ != State::kConnected) {
+        state.status = DrainStatus::kFailed;
+        return state;
+    }
+    state.queued = static_cast<std::size_t>(queued);
+    state.status = queued == 0 && peerEnded_ ? DrainStatus::kDelivered : DrainStatus::kQueued;
+    return state;
+}
+
 void AsyncTcpSocket::CloseGracefully(std::chrono::milliseconds timeout) {
     if (fd_ < 0) return;
     StopWatching();
-    if (state_ == State::kConnected && ::shutdown(fd_, SHUT_WR) == 0) {
+    if (state_ == State::kConnected && (halfClosed_ || ::shutdown(fd_, SHUT_WR) == 0)) {
+        halfClosed_ = true;
         const auto deadline = std::chrono::steady_clock::now() + timeout;
-        uint8_t discard[16384];
+        std::size_t budget = kDrainDiscardLimit;
+        // The deadline and the limit are checked on every pass: a peer that keeps sending
+        // must not hold us here.
         for (;;) {
-            const ssize_t n = ::recv(fd_, discard, sizeof discard, 0);
-            if (n > 0) continue;
-            if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) break;
+            if (!DropIncoming(budget)) break;
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                 deadline - std::chrono::steady_clock::now());
-            if (left.count() <= 0) break;
+            if (left.count() <= 0 || budget == 0) break;
             pollfd readable{fd_, POLLIN, 0};
             ::poll(&readable, 1, static_cast<int>(left.count()));
         }
@@ -180,6 +248,8 @@ void AsyncTcpSocket::StopWatching() {
 
 void AsyncTcpSocket::CloseDescriptor() {
     StopWatching();
+    if (registered_) termination::UnregisterConnection(fd_);
+    registered_ = false;
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     if (state_ != State::kFailed) state_ = State::kClosed;

@@ -49,12 +49,30 @@ class AsyncTcpSocket {
     // call `writable` once more can go.
     SendResult Send(std::span<const uint8_t> bytes);
 
+    // After the last byte: the end of data is sent (once), what the peer sends back is read
+    // away (a bounded amount per call), and the answer says whether the peer has taken every
+    // byte: nothing is left unsent or unacknowledged and the peer has closed its side in turn.
+    // An acknowledgement alone is not enough: a peer whose program stopped reading still
+    // acknowledges what its buffers hold, and may later reset the connection over it. kFailed
+    // when the connection broke first (Error() says why).
+    enum class DrainStatus { kDelivered, kQueued, kFailed };
+    struct DrainState {
+        DrainStatus status = DrainStatus::kQueued;
+        std::size_t queued = 0;  // bytes not yet acknowledged by the peer
+    };
+    DrainState Drain();
+
     // Ends a finished conversation without losing anything the peer has not read: sends the
-    // end of data, reads and drops what the peer still sends until it closes or `timeout` has
-    // passed, then closes. Closing with replies unread would reset the connection.
+    // end of data, reads and drops what the peer still sends until it closes, `timeout` has
+    // passed or a bounded amount was dropped, then closes. Closing with replies unread would
+    // reset the connection.
     void CloseGracefully(std::chrono::milliseconds timeout);
     // Cuts the connection at once (a reset); what is still queued is dropped.
     void CloseHard();
+
+    // Registers the connection, while it is open, to be reset if the program is ended by a
+    // signal. Takes effect from the next Connect.
+    void ResetOnTermination(bool reset) { resetOnTermination_ = reset; }
 
     // The connection's own end, known once connected (network byte order; port in host order).
     uint32_t LocalAddress() const { return localAddress_; }
@@ -69,6 +87,9 @@ class AsyncTcpSocket {
     void Fail(int error);
     void StopWatching();
     void CloseDescriptor();
+    // Reads and drops what the peer sent, counting it off `budget`; false once the peer ended
+    // or broke.
+    bool DropIncoming(std::size_t& budget);
 
     int fd_ = -1;
     int timerFd_ = -1;
@@ -80,6 +101,10 @@ class AsyncTcpSocket {
     Handlers handlers_;
     uint32_t localAddress_ = 0;
     uint16_t localPort_ = 0;
+    bool resetOnTermination_ = false;
+    bool registered_ = false;
+    bool halfClosed_ = false;
+    bool peerEnded_ = false;
 };
 
 // Words a user understands for a connection's errno ("The printer refused the connection.").

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "platform/ui/Control.h"
 
 namespace pdv {
@@ -47,9 +49,15 @@ class RadioButton : public Control {
     bool IsChecked() const { return checked_; }
     void SetCheck(bool checked);
     bool IsTabStop() const override;
+    // A click chooses this button of its group; an arrow key moves the focus and the choice to
+    // the previous (left, up) or next (right, down) button of the group.
     bool OnInput(const UserInput& input) override;
+    // The radio buttons of this one's group, in tab order.
+    std::vector<RadioButton*> Group() const;
 
   private:
+    bool MoveInGroup(int key);
+
     bool checked_ = false;
 };
 

@@ -282,8 +282,8 @@ int Dialog::NextTabControl(int from, bool backwards) const {
     return 0;
 }
 
-void Dialog::NextDlgCtrl() {
-    SetFocus(NextTabControl(focus_));
+void Dialog::NextDlgCtrl(bool backwards) {
+    SetFocus(NextTabControl(focus_, backwards));
 }
 
 void Dialog::SetDefaultId(int id) {
@@ -384,7 +384,7 @@ void Dialog::HandleInput(const UserInput& input) {
     const int id = input.control ? input.control : focus_;
     Control* target = GetControl(id);
     if (input.kind == InputKind::Key) {
-        HandleKey(target && target->TakesInput() ? target : nullptr, input.value);
+        HandleKey(target && target->TakesInput() ? target : nullptr, input);
         return;
     }
     if (!target || !target->TakesInput()) return;
@@ -404,11 +404,11 @@ void Dialog::HandleInput(const UserInput& input) {
     target->OnInput(input);
 }
 
-void Dialog::HandleKey(Control* target, int key) {
-    if (target && target->OnInput(UserInput::Of(InputKind::Key).WithValue(key))) return;
-    switch (key) {
+void Dialog::HandleKey(Control* target, const UserInput& key) {
+    if (target && target->OnInput(UserInput::Of(InputKind::Key).WithValue(key.value))) return;
+    switch (key.value) {
         case vk::kTab:
-            NextDlgCtrl();
+            NextDlgCtrl(key.on);
             return;
         case vk::kReturn: {
             // A focused push button takes Enter itself; otherwise the default button, or IDOK.

@@ -111,8 +111,8 @@ class Dialog : public Receiver {
     void SetFocus(int id);
     // The next (or previous) control in tab order that is visible, enabled and a tab stop.
     int NextTabControl(int from, bool backwards = false) const;
-    // Moves the focus to the next control in tab order.
-    void NextDlgCtrl();
+    // Moves the focus to the next (or previous) control in tab order.
+    void NextDlgCtrl(bool backwards = false);
     int DefaultId() const { return defaultId_; }
     void SetDefaultId(int id);
     void CheckRadioButton(int first, int last, int checked);
@@ -149,7 +149,7 @@ class Dialog : public Receiver {
     friend class Control;
     void HandleMessage(Message& message) final;
     void HandleInput(const UserInput& input);
-    void HandleKey(Control* target, int key);
+    void HandleKey(Control* target, const UserInput& key);
     void ReportControl(const Control& control, const ControlChange& change);
     void ReportWindow(unsigned what);
     void DeliverCommand(const Command& command);

@@ -24,4 +24,16 @@ struct DluRect {
     friend bool operator==(const DluRect&, const DluRect&) = default;
 };
 
+// Where a window of `width` x `height` goes to sit centred over `anchor`, moved inside the work
+// area as far as it fits (its top left corner stays inside when it is larger).
+inline Rect CentreOver(const Rect& anchor, int width, int height, const Rect& workArea) {
+    int left = anchor.left + (anchor.Width() - width) / 2;
+    int top = anchor.top + (anchor.Height() - height) / 2;
+    if (left + width > workArea.right) left = workArea.right - width;
+    if (top + height > workArea.bottom) top = workArea.bottom - height;
+    if (left < workArea.left) left = workArea.left;
+    if (top < workArea.top) top = workArea.top;
+    return {left, top, left + width, top + height};
+}
+
 }  // namespace pdv

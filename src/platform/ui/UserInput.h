@@ -24,7 +24,8 @@ enum class InputKind : std::uint8_t {
     Type,         // control (0: the focused one): `text` typed character by character; control
                   // characters (backspace "\b") included
     Paste,        // control (0: the focused one): `text` pasted at the selection
-    Key,          // control (0: the focused one): key `value` (vk::) pressed
+    Key,          // control (0: the focused one): key `value` (vk::) pressed, with Shift held
+                  // when `on` (Shift+Tab goes backwards)
     Focus,        // control receives the keyboard focus
     CheckRow,     // list view: check box of row `item` set to `on`
     SelectRows,   // list view: exactly the rows `items` selected (the first one focused)

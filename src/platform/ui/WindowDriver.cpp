@@ -29,8 +29,8 @@ bool WindowDriver::Paste(Hwnd hwnd, int id, std::string_view text) {
     return Post(hwnd, UserInput::Of(InputKind::Paste, id).WithText(std::string(text)));
 }
 
-bool WindowDriver::Key(Hwnd hwnd, int id, int key) {
-    return Post(hwnd, UserInput::Of(InputKind::Key, id).WithValue(key));
+bool WindowDriver::Key(Hwnd hwnd, int id, int key, bool shift) {
+    return Post(hwnd, UserInput::Of(InputKind::Key, id).WithValue(key).WithOn(shift));
 }
 
 bool WindowDriver::Focus(Hwnd hwnd, int id) {

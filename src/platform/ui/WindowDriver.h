@@ -29,7 +29,7 @@ class WindowDriver {
     bool DoubleClick(Hwnd hwnd, int id, int row = -1);
     bool Type(Hwnd hwnd, int id, std::string_view text);
     bool Paste(Hwnd hwnd, int id, std::string_view text);
-    bool Key(Hwnd hwnd, int id, int key);
+    bool Key(Hwnd hwnd, int id, int key, bool shift = false);
     bool Focus(Hwnd hwnd, int id);
     bool ClickRow(Hwnd hwnd, int id, int row, bool extend = false);
     bool CheckRow(Hwnd hwnd, int id, int row, bool on);

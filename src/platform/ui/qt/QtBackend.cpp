@@ -1,8 +1,8 @@
 #include "platform/ui/qt/QtBackend.h"
 
 #include <QAbstractButton>
-#include <QComboBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -17,6 +17,7 @@
 #include "platform/ui/qt/QtFonts.h"
 #include "platform/ui/qt/QtWindow.h"
 #include "platform/ui/qt/Snapshot.h"
+#include "platform/ui/qt/WindowFrame.h"
 
 namespace pdv {
 namespace {
@@ -28,8 +29,10 @@ bool IsInputEvent(QEvent::Type type) {
         case QEvent::MouseButtonDblClick:
         case QEvent::KeyPress:
         case QEvent::KeyRelease:
-        case QEvent::Wheel: return true;
-        default: return false;
+        case QEvent::Wheel:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -50,20 +53,28 @@ int ControlIdOf(QWidget* widget) {
 
 QMessageBox::Icon IconOf(MessageBoxIcon icon) {
     switch (icon) {
-        case MessageBoxIcon::Error: return QMessageBox::Critical;
-        case MessageBoxIcon::Warning: return QMessageBox::Warning;
-        case MessageBoxIcon::Question: return QMessageBox::Question;
-        case MessageBoxIcon::Information: return QMessageBox::Information;
-        case MessageBoxIcon::None: break;
+        case MessageBoxIcon::Error:
+            return QMessageBox::Critical;
+        case MessageBoxIcon::Warning:
+            return QMessageBox::Warning;
+        case MessageBoxIcon::Question:
+            return QMessageBox::Question;
+        case MessageBoxIcon::Information:
+            return QMessageBox::Information;
+        case MessageBoxIcon::None:
+            break;
     }
     return QMessageBox::NoIcon;
 }
 
 DialogResult AnswerOf(QMessageBox::StandardButton button) {
     switch (button) {
-        case QMessageBox::Yes: return DialogResult::Yes;
-        case QMessageBox::No: return DialogResult::No;
-        default: return DialogResult::Ok;
+        case QMessageBox::Yes:
+            return DialogResult::Yes;
+        case QMessageBox::No:
+            return DialogResult::No;
+        default:
+            return DialogResult::Ok;
     }
 }
 
@@ -115,8 +126,7 @@ class QtBackend::InputFilter : public QObject {
         if (type == QEvent::FocusIn) {
             const auto reason = static_cast<QFocusEvent*>(event)->reason();
             const int id = ControlIdOf(widget);
-            if (reason == Qt::MouseFocusReason && id)
-                {
+            if (reason == Qt::MouseFocusReason && id) {
                 UserInput focus = Input(InputKind::Focus);
                 focus.control = id;
                 window->Post(std::move(focus));
@@ -134,7 +144,7 @@ class QtBackend::InputFilter : public QObject {
         if (!input) {
             // Copying is harmless; anything else an edit would do to its text is the model's.
             if (key->matches(QKeySequence::Copy)) return false;
-            return dynamic_cast<QLineEdit*>(widget) != nullptr || key->key() == Qt::Key_Backtab;
+            return dynamic_cast<QLineEdit*>(widget) != nullptr;
         }
         input->control = ControlIdOf(widget);
         window->Post(std::move(*input));
@@ -144,12 +154,13 @@ class QtBackend::InputFilter : public QObject {
 
 QtBackend::QtBackend() : filter_(std::make_unique<InputFilter>()) {
     if (const char* dir = std::getenv("PDV_SNAPSHOT_DIR")) snapshotDir_ = dir;
-    if (QCoreApplication* app = QCoreApplication::instance()) app->installEventFilter(filter_.get());
+    if (QCoreApplication* app = QCoreApplication::instance())
+        app->installEventFilter(filter_.get());
+    if (QApplication::instance()) frame_ = MeasureWindowFrame();
 }
 
 QtBackend::~QtBackend() {
-    if (QCoreApplication* app = QCoreApplication::instance())
-        app->removeEventFilter(filter_.get());
+    if (QCoreApplication* app = QCoreApplication::instance()) app->removeEventFilter(filter_.get());
 }
 
 QtWindow* QtBackend::Window(Hwnd hwnd) const {
@@ -202,19 +213,19 @@ void QtBackend::OpenFileDialog(const FileDialogRequest& request, ModalId id, Fil
         dialog->setDefaultSuffix(ToQString(request.defaultExtension));
         dialog->setWindowModality(request.owner ? Qt::WindowModal : Qt::NonModal);
         modals_[id] = dialog;
-        QObject::connect(dialog, &QFileDialog::finished, dialog,
-                         [this, dialog, id, reply, filters](int result) {
-                             if (modals_.erase(id) == 0) return;
-                             FileDialogAnswer answer;
-                             answer.chosen = result == QDialog::Accepted;
-                             if (answer.chosen) {
-                                 for (const QString& path : dialog->selectedFiles())
-                                     answer.paths.push_back(path.toStdString());
-                             }
-                             answer.filterIndex =
-                                 static_cast<int>(filters.indexOf(dialog->selectedNameFilter())) + 1;
-                             reply(std::move(answer));
-                         });
+        QObject::connect(
+            dialog, &QFileDialog::finished, dialog, [this, dialog, id, reply, filters](int result) {
+                if (modals_.erase(id) == 0) return;
+                FileDialogAnswer answer;
+                answer.chosen = result == QDialog::Accepted;
+                if (answer.chosen) {
+                    for (const QString& path : dialog->selectedFiles())
+                        answer.paths.push_back(path.toStdString());
+                }
+                answer.filterIndex =
+                    static_cast<int>(filters.indexOf(dialog->selectedNameFilter())) + 1;
+                reply(std::move(answer));
+            });
         dialog->show();
     });
 }

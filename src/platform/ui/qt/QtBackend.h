@@ -40,8 +40,8 @@ class QtBackend : public Backend {
 
     std::optional<FontMetrics> MeasureFont(const LogFont& font) const override;
     int TextWidth(const LogFont& font, std::string_view text) const override;
-    // Qt places and sizes the client area; the window manager's frame lies outside it.
-    FrameMetrics Frame() const override { return {0, 0, 0}; }
+    // The window manager's frame, measured once when the backend is made.
+    FrameMetrics Frame() const override { return frame_; }
     Rect WorkArea() const override;
 
     // Saves a picture of the window as PNG; callable from any thread. False when the window
@@ -62,6 +62,7 @@ class QtBackend : public Backend {
     std::map<ModalId, QPointer<QDialog>> modals_;
     std::unique_ptr<InputFilter> filter_;
     std::string snapshotDir_;
+    FrameMetrics frame_;
 };
 
 }  // namespace pdv

@@ -14,7 +14,9 @@
 namespace pdv {
 namespace {
 
-QRect ToQRect(const Rect& r) { return QRect(r.left, r.top, r.Width(), r.Height()); }
+QRect ToQRect(const Rect& r) {
+    return QRect(r.left, r.top, r.Width(), r.Height());
+}
 
 }  // namespace
 
@@ -28,7 +30,7 @@ QtWindow::QtWindow(const WindowSnapshot& s, QWidget* owner)
 
 QtWindow::~QtWindow() = default;
 
-void QtWindow::ApplyFlags(unsigned style) {
+Qt::WindowFlags QtWindow::FlagsOf(unsigned style) {
     Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint;
     if (style & wstyle::kCaption) flags |= Qt::WindowTitleHint;
     if (!(style & wstyle::kCaption) && (style & wstyle::kPopup)) flags |= Qt::FramelessWindowHint;
@@ -36,7 +38,11 @@ void QtWindow::ApplyFlags(unsigned style) {
     if (style & wstyle::kMinimizeBox) flags |= Qt::WindowMinimizeButtonHint;
     if (style & wstyle::kMaximizeBox) flags |= Qt::WindowMaximizeButtonHint;
     if (style & wstyle::kTopmost) flags |= Qt::WindowStaysOnTopHint;
-    setWindowFlags(flags);
+    return flags;
+}
+
+void QtWindow::ApplyFlags(unsigned style) {
+    setWindowFlags(FlagsOf(style));
     resizable_ = style & wstyle::kResizable;
 }
 
@@ -46,11 +52,12 @@ void QtWindow::ApplyWindow(const WindowSnapshot& s) {
     if (s.what & wchange::kFont) setFont(ToQFont(s.font));
     if (s.what & wchange::kPlace) {
         applied_ = ToQRect(s.rect);
+        // A window's position is that of its frame; its size is the client area's.
+        move(applied_.topLeft());
         if (resizable_) {
-            setGeometry(applied_);
+            resize(s.client.Width(), s.client.Height());
         } else {
-            move(applied_.topLeft());
-            setFixedSize(applied_.size());
+            setFixedSize(s.client.Width(), s.client.Height());
         }
     }
     if (s.what & wchange::kEnabled) enabled_ = s.enabled;
@@ -66,7 +73,13 @@ void QtWindow::ApplyWindow(const WindowSnapshot& s) {
         }
     }
     if (s.what & (wchange::kFocus | wchange::kVisible)) {
-        if (QWidget* focused = ControlWidget(s.focus)) focused->setFocus(Qt::OtherFocusReason);
+        if (QWidget* focused = ControlWidget(s.focus)) {
+            // The dialog moves the focus for the keys as much as for the program, so it is
+            // always keyboard focus: the style draws a focus frame only while this is set.
+            setAttribute(Qt::WA_KeyboardFocusChange);
+            focused->setFocus(Qt::OtherFocusReason);
+            focused->update();
+        }
     }
 }
 
@@ -85,7 +98,9 @@ void QtWindow::ApplyControl(const ControlSnapshot& s) {
     if (s.what & change::kVisible) widget->setVisible(s.visible);
 }
 
-void QtWindow::RemoveControl(int id) { views_.erase(id); }
+void QtWindow::RemoveControl(int id) {
+    views_.erase(id);
+}
 
 QWidget* QtWindow::ControlWidget(int id) const {
     const auto found = views_.find(id);
@@ -105,7 +120,9 @@ void QtWindow::RaiseBlockingWindow() {
     }
 }
 
-void QtWindow::Post(UserInput input) const { PostUserInput(hwnd_, std::move(input)); }
+void QtWindow::Post(UserInput input) const {
+    PostUserInput(hwnd_, std::move(input));
+}
 
 void QtWindow::closeEvent(QCloseEvent* event) {
     // The dialog decides whether it closes; the model hides or destroys the window.
@@ -124,7 +141,12 @@ void QtWindow::resizeEvent(QResizeEvent* event) {
 }
 
 void QtWindow::ReportPlace() {
-    const QRect now = geometry();
+    // Until the window manager has framed the window its frame geometry is the bare client
+    // area, which the model would take for a shrunken window.
+    const FrameMetrics frame = CurrentBackend().Frame();
+    const bool expectsFrame = frame.borderWidth || frame.borderHeight || frame.captionHeight;
+    if (expectsFrame && frameGeometry() == geometry()) return;
+    const QRect now = frameGeometry();
     if (now == applied_) return;
     applied_ = now;
     UserInput moved = Input(InputKind::MoveWindow);

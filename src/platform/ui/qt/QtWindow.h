@@ -13,9 +13,11 @@ namespace pdv {
 // person does to the dialog's handle, where the dialog's own thread applies it.
 class QtWindow : public QWidget {
   public:
-    // A window with an owner stays above it; the client area is the whole widget, so the
-    // model's outer rectangle is the widget's geometry.
+    // A window with an owner stays above it. The model's outer rectangle is the widget's frame
+    // geometry (the window manager's frame included) and its client area the widget itself.
     QtWindow(const WindowSnapshot& state, QWidget* owner);
+    // The window flags for a window of that style.
+    static Qt::WindowFlags FlagsOf(unsigned style);
     ~QtWindow() override;
 
     Hwnd GetHwnd() const { return hwnd_; }
@@ -45,7 +47,7 @@ class QtWindow : public QWidget {
     Hwnd hwnd_;
     std::string templateName_;
     std::map<int, std::unique_ptr<ControlView>> views_;
-    QRect applied_;  // the geometry the model gave last
+    QRect applied_;  // the outer rectangle the model gave last
     bool enabled_ = true;
     bool resizable_ = false;
     std::vector<SystemMenuItem> systemMenu_;

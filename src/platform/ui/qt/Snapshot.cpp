@@ -91,7 +91,8 @@ ControlSnapshot TakeSnapshot(const Control& control, const ControlChange& change
             break;
         }
         case ControlKind::GroupBox:
-        case ControlKind::Label: break;
+        case ControlKind::Label:
+            break;
     }
     return s;
 }
@@ -106,6 +107,7 @@ WindowSnapshot TakeSnapshot(const Dialog& dialog, unsigned what, bool withContro
     s.style = dialog.Template().style;
     s.icon = dialog.Icon();
     s.rect = dialog.WindowRect();
+    s.client = dialog.ClientRect();
     s.visible = dialog.IsVisible();
     s.enabled = dialog.IsWindowEnabled();
     s.focus = dialog.FocusedId();

@@ -59,7 +59,8 @@ struct WindowSnapshot {
     std::string title;
     unsigned style = 0;
     int icon = 0;
-    Rect rect;  // outer, screen pixels; the frame adds nothing on this backend
+    Rect rect;    // outer, screen pixels, frame included
+    Rect client;  // (0, 0, width, height) of the client area inside that frame
     bool visible = false;
     bool enabled = true;
     int focus = 0;

@@ -1,0 +1,158 @@
+#!/usr/bin/env bash
+# Takes the pictures of a print run's windows in docs/screenshots/: the progress windows tiled,
+# the retry prompt of a printer that cannot be reached, the next-file question after a Cancel,
+# and the result window with sent, cancelled and refused rows.
+#
+# The real program runs on a temporary installation, with the desktop windows on a virtual X
+# screen (Xvfb) under a small window manager (openbox) so that the windows wear their frames,
+# and prints on virtual printers on loopback addresses of their own (127.0.0.71 to 127.0.0.74).
+# A person's presses are made with xdotool; the pictures are taken with ImageMagick.
+#
+# Packages beyond the build's (CI does not run this script):
+#   apt-get install --no-install-recommends openbox xdotool x11-utils
+# Usage: scripts/screenshots.sh [OUTPUT_DIR]   (default docs/screenshots)
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+build=${BUILD_DIR:-$top/build}
+out=${1:-$top/docs/screenshots}
+for tool in Xvfb openbox xdotool xwininfo import convert socat; do
+    command -v "$tool" >/dev/null || { echo "screenshots: $tool is missing (see the header)" >&2; exit 2; }
+done
+ninja -C "$build" -j2 PDV printer-sim
+
+work=$(mktemp -d /tmp/pdv-shots.XXXXXX)
+mkdir -p "$work/inst" "$work/jobs" "$work/config/Prindova" "$work/run" "$out"
+chmod 700 "$work/config/Prindova" "$work/run"
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# A display nobody uses.
+display=90
+while [ -e "/tmp/.X$display-lock" ] || [ -e "/tmp/.X11-unix/X$display" ]; do display=$((display + 1)); done
+export DISPLAY=":$display"
+Xvfb "$DISPLAY" -screen 0 1280x800x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 50); do xwininfo -root >/dev/null 2>&1 && break; sleep 0.1; done
+openbox --sm-disable >"$work/openbox.log" 2>&1 &
+pids+=($!)
+sleep 1
+
+# Three printers that take data slowly, so that their windows stay up, and one whose print
+# port refuses every connection.
+"$build/tools/printer-sim/printer-sim" --output "$work/jobs" --control "$work/sim.sock" \
+    --set read-rate=50000 \
+    --printer "front=127.0.0.71" --set description=LX500 --set "location=Front desk" --set disks=3 \
+    --printer "office=127.0.0.72" --set description=LX500 --set "location=Office 2" --set disks=3 \
+    --printer "small=127.0.0.73" --set description=MX100 --set "location=Mail room" \
+    --printer "off=127.0.0.74" --set description=LX500 --set "location=Archive" --set print=refuse \
+    >"$work/sim.out" 2>&1 &
+pids+=($!)
+for _ in $(seq 50); do grep -q READY "$work/sim.out" 2>/dev/null && break; sleep 0.1; done
+grep -q READY "$work/sim.out" || { cat "$work/sim.out" >&2; exit 1; }
+sim() { echo "$*" | socat - "UNIX-CONNECT:$work/sim.sock" >/dev/null; }
+
+# The installation: the program and the sample files; the result window stays until closed.
+cp "$build/src/PDV" "$work/inst/"
+cp "$top"/dist/* "$work/inst/"
+sed -i 's/^AutoCloseTime=.*/AutoCloseTime=0/' "$work/inst/PDV.ini"
+{
+    printf '[PDV]\nPrinterNum=number:4\nCopies=number:1\nCopyMode=text:TRUE\nShowDialog=text:FALSE\n'
+    printf 'ProgressAutoClose=text:TRUE\n'
+    n=0
+    for printer in "Acme LX500|Front desk|127.0.0.71" "Acme LX500|Office 2|127.0.0.72" \
+        "Acme MX100|Mail room|127.0.0.73" "Acme LX500|Archive|127.0.0.74"; do
+        IFS='|' read -r model location address <<<"$printer"
+        printf '\n[PDV\\Printer%02d]\nModel Name=text:%s\nLocation=text:%s\nKindPort=number:0\n' \
+            "$n" "$model" "$location"
+        printf 'IP address=text:%s\nOutPut=text:TRUE\nPrnCopies=number:1\n' "$address"
+        n=$((n + 1))
+    done
+} >"$work/config/Prindova/PDV.conf"
+chmod 600 "$work/config/Prindova/PDV.conf"
+
+# A large report (the sample PDF padded), a picture and a printer-language file.
+{ cat "$top/samples/sample.pdf"; head -c 3000000 /dev/zero | tr '\0' ' '; } >"$work/quarterly-report.pdf"
+cp "$top/samples/sample.jpg" "$work/photo.jpg"
+cp "$top/samples/sample.pcl" "$work/letter.pcl"
+
+# Run from the installation folder: the retry prompt still finds its language file by a bare
+# name, relative to the current folder.
+(cd "$work/inst" && XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/run" PDV_UI=qt \
+    QT_QPA_PLATFORM=xcb PDV_KEYRING=off \
+    "$work/inst/PDV" "$work/quarterly-report.pdf" "$work/photo.jpg" "$work/letter.pcl" \
+    </dev/null >"$work/pdv.out" 2>&1) &
+pids+=($!)
+
+# Waits until a visible window's title matches the pattern; prints its id.
+wait_window() {
+    local id
+    for _ in $(seq 200); do
+        id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1) || true
+        [ -n "$id" ] && { echo "$id"; return 0; }
+        sleep 0.1
+    done
+    echo "screenshots: no window '$1'" >&2
+    cat "$work/pdv.out" >&2
+    return 1
+}
+# Saves the screen, cut to the window with its frame and a margin around it.
+shot() {
+    local file=$1 id=$2 margin=${3:-24}
+    local x y w h X Y W H
+    X=$(xwininfo -id "$id" | sed -n 's/.*Absolute upper-left X: *//p')
+    Y=$(xwininfo -id "$id" | sed -n 's/.*Absolute upper-left Y: *//p')
+    W=$(xwininfo -id "$id" | sed -n 's/.*Width: *//p')
+    H=$(xwininfo -id "$id" | sed -n 's/.*Height: *//p')
+    # The title bar lies above the client area.
+    x=$((X - margin)); y=$((Y - margin - 20)); w=$((W + 2 * margin)); h=$((H + 2 * margin + 20))
+    [ $x -lt 0 ] && x=0
+    [ $y -lt 0 ] && y=0
+    import -window root "$work/screen.png"
+    convert "$work/screen.png" -crop "${w}x${h}+${x}+${y}" +repage "$out/$file"
+    echo "  $out/$file"
+}
+
+echo "== progress windows"
+wait_window "127.0.0.71" >/dev/null
+wait_window "127.0.0.72" >/dev/null
+prompt=$(wait_window "^Prindova$")
+sleep 2
+import -window root "$out/progress-windows.png"
+echo "  $out/progress-windows.png"
+
+echo "== retry prompt"
+shot retry-prompt.png "$prompt" 40
+
+echo "== next-file question"
+office=$(wait_window "127.0.0.72")
+xdotool windowactivate --sync "$office"
+# Cancel has the focus: the space bar presses it.
+xdotool key space
+sleep 1.5
+shot next-file-question.png "$office" 60
+# No (Esc): the office printer's other files are cancelled.
+xdotool key Escape
+sleep 0.5
+# The unreachable printer's run is cancelled from its prompt.
+xdotool windowactivate --sync "$prompt"
+xdotool key Escape
+
+echo "== result window"
+sim "SET * read-rate 0"
+result=$(wait_window "Result")
+# Every printer done: no progress window left.
+for _ in $(seq 300); do
+    xdotool search --onlyvisible --name "Printting" >/dev/null 2>&1 || break
+    sleep 0.1
+done
+sleep 1
+xdotool windowactivate --sync "$result"
+sleep 0.5
+shot result-window.png "$result" 30
+xdotool key Escape
+echo "== done"

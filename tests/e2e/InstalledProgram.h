@@ -1,0 +1,121 @@
+#pragma once
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/TempDir.h"
+
+namespace pdv::test {
+
+inline std::vector<uint8_t> Bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// How a run of the program ended: its exit status (-1 when a signal ended it) and its standard
+// output.
+struct RunEnd {
+    int status = -1;
+    int signal = 0;
+    std::string output;
+};
+
+// The program on a temporary installation: itself and the sample installation's files. It is
+// started from the test's own folder, never from its installation.
+class Installed {
+  public:
+    Installed() {
+        namespace fs = std::filesystem;
+        fs::copy_file(std::string(PDV_BINARY_DIR) + "/src/PDV", dir / "PDV");
+        for (const auto& entry : fs::directory_iterator(std::string(PDV_SOURCE_DIR) + "/dist"))
+            fs::copy_file(entry.path(), dir / entry.path().filename().string());
+        fs::create_directories(dir / "config/Prindova");
+        fs::create_directories(dir / "run");
+        fs::permissions(dir / "run", fs::perms::owner_all);
+    }
+    void Settings(const std::string& text) const { dir.Write("config/Prindova/PDV.conf", text); }
+    // Sets keys of section Main of the installation's PDV.ini ("Key=value\n" lines).
+    void SetupLines(const std::string& lines) const {
+        std::ifstream in(dir / "PDV.ini");
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const auto at = text.find("[Main]\n");
+        text.insert(at + 7, lines);
+        dir.Write("PDV.ini", text);
+    }
+
+    // Starts the program with the console interface; the process id, or -1.
+    pid_t Start(const std::vector<std::string>& files) const {
+        std::vector<std::string> args{dir / "PDV"};
+        args.insert(args.end(), files.begin(), files.end());
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        std::vector<std::string> env{"PDV_UI=console", "XDG_CONFIG_HOME=" + (dir / "config"),
+                                     "XDG_RUNTIME_DIR=" + (dir / "run"), "PDV_KEYRING=off",
+                                     "PATH=/usr/bin:/bin"};
+        // The private print server and the status monitor of the local printer.
+        for (const char* name : {"CUPS_SERVER", "PDV_MONITOR_DIR"})
+            if (const char* value = std::getenv(name))
+                env.push_back(std::string(name) + "=" + value);
+        std::vector<char*> envp;
+        for (auto& e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        const std::string out = dir / "stdout.txt";
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
+        pid_t pid = -1;
+        const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        return spawned == 0 ? pid : -1;
+    }
+
+    RunEnd Wait(pid_t pid) const {
+        RunEnd end;
+        if (pid < 0) return end;
+        int status = 0;
+        waitpid(pid, &status, 0);
+        if (WIFEXITED(status)) end.status = WEXITSTATUS(status);
+        if (WIFSIGNALED(status)) end.signal = WTERMSIG(status);
+        std::ostringstream text;
+        text << std::ifstream(dir / "stdout.txt").rdbuf();
+        end.output = text.str();
+        return end;
+    }
+
+    // Runs the program to its end: its exit status and standard output.
+    std::pair<int, std::string> Run(const std::vector<std::string>& files) const {
+        const RunEnd end = Wait(Start(files));
+        return {end.status, end.output};
+    }
+
+    TempDir dir;
+};
+
+// The result rows of the console output: printer address, file name and status of each.
+inline std::vector<std::string> ResultRows(const std::string& output) {
+    std::vector<std::string> rows;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("row\t", 0) != 0) continue;
+        std::vector<std::string> f;
+        std::istringstream fields(line);
+        for (std::string x; std::getline(fields, x, '\t');) f.push_back(x);
+        if (f.size() == 8) rows.push_back(f[5] + " " + f[6] + " " + f[7]);
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+}  // namespace pdv::test

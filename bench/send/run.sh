@@ -82,14 +82,18 @@ cp "$build/src/PDV" "$top"/dist/* "$inst/"
     done
 } >"$work/config/Prindova/PDV.conf"
 chmod 600 "$work/config/Prindova/PDV.conf"
-# Every pause setting of the setup file (a key of section Main ending in Pause): at its shipped
-# value, or 0.
-pause_keys=$(grep -oE '^;?[A-Za-z]*Pause=' "$top/dist/PDV.ini" | tr -d ';=' | tr '\n' ' ')
+# Every pause setting of the setup file: at its shipped value (or the program's default where the
+# file has none), or 0: the link's pauses between two jobs and any key of section Main ending in
+# Pause that the shipped file lists.
+pause_keys="$(grep -oE '^;?[A-Za-z]*Pause=' "$top/dist/PDV.ini" | tr -d ';=' | tr '\n' ' ')"
+pause_keys="$pause_keys DisconnectPause ReconnectPause"
 set_pauses() {  # set_pauses default|0
     if [ "$1" = default ]; then
         cp "$top/dist/PDV.ini" "$inst/PDV.ini"
     else
-        sed -E 's/^;?([A-Za-z]*Pause)=.*/\1=0/' "$top/dist/PDV.ini" >"$inst/PDV.ini"
+        sed -E -e 's/^;?([A-Za-z]*Pause)=.*/\1=0/' \
+            -e 's/^\[Main\].*/&\nDisconnectPause=0\nReconnectPause=0/' \
+            "$top/dist/PDV.ini" >"$inst/PDV.ini"
     fi
 }
 send_pause_ms=$(sed -nE 's/^SendPause=([0-9]+).*/\1/p' "$top/dist/PDV.ini")
@@ -210,7 +214,7 @@ function cell(name, c, fmt,   m) { m = med(name, c); return sprintf(fmt " (" fmt
 END {
     printf "%d printers x %d files each; big files %d MiB, paused %d MiB, small %d KiB; %d rounds\n",
         printers, files, mb, pmb, kb, rounds
-    printf "pause settings of PDV.ini: %s(pauses 0: all of them 0; the %d ms between two jobs are fixed unless listed)\n",
+    printf "pause settings of PDV.ini: %s (pauses 0: all of them 0; by default %d ms between two jobs)\n",
         keys, between
     printf "median (min-max) of the rounds; CPU per GB of 1e9 bytes received\n\n"
     printf "%-18s | %-22s | %-22s | %-22s | %s\n", "measure", "wall s", "sender CPU s/GB",
@@ -233,8 +237,8 @@ END {
     floor = pieces * pause / 1000 + fixed
     printf "default pauses, %d KiB files: pauses %.2f s, overhead %.2f s\n", kb, floor,
         med("pdv-default-small", 2) - floor
-    printf "one %d KiB job, pauses 0: program %.3f s wall past the %d ms between jobs, %.1f ms CPU; socat %.3f s, %.1f ms\n",
-        kb, (med("pdv-0-small", 2) - fixed) / files, between,
+    printf "one %d KiB job, pauses 0: program %.3f s wall, %.1f ms CPU; socat %.3f s, %.1f ms\n",
+        kb, med("pdv-0-small", 2) / files,
         1000 * med("pdv-0-small", 10) / (files * printers),
         med("socat-small", 2) / files, 1000 * med("socat-small", 10) / (files * printers)
 }' "$results"

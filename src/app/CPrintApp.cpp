@@ -6,6 +6,7 @@
 #include "app/CommandLineFiles.h"
 #include "app/IniFile.h"
 #include "app/MessageTable.h"
+#include "app/PrintRunText.h"
 #include "app/WayOn.h"
 #include "platform/store/IniReader.h"
 #include "platform/sys/Folders.h"
@@ -26,6 +27,19 @@ constexpr const char* kBuiltInTitle = "Prindova";
 constexpr uint32_t kDefaultPasswordKey = 0x5AC3178E;
 
 CPrintApp* currentApp = nullptr;
+
+// A model file that names no model would otherwise only leave its printers out of the list.
+void ShowNamelessModel(std::string_view languageFile, const std::string& modelFile) {
+    const MessageTable messages(InstallPath(languageFile));
+    std::string title = messages.Text("IDS_APP_TITLE");
+    std::string text = messages.Text("IDS_MODEL_NO_NAME", 1024);
+    if (title.empty()) title = kBuiltInTitle;
+    if (text.empty())
+        text = "The model file %s names no printer model (no Machine under [Main]): it is damaged "
+               "or not a model file.\r\nThe application will now close.\r\nPerform installation "
+               "again.";
+    MessageBox(FillText(text, "%s", modelFile), title, MessageBoxButtons::Ok, MessageBoxIcon::Error);
+}
 
 uint32_t PasswordKey(IniFile& setup) {
     std::string text;
@@ -116,8 +130,10 @@ bool CPrintApp::StartUp(const std::vector<std::string>& arguments) {
     LiveProgressAutoClose = live;
 
     // 8: the model files.
-    if (!LoadModelProfiles(Models, Settings.DeptCodeEnabled, Texts)) {
-        ShowSetupFailure();
+    std::string namelessModel;
+    if (!LoadModelProfiles(Models, Settings.DeptCodeEnabled, Texts, &namelessModel)) {
+        if (namelessModel.empty()) ShowSetupFailure();
+        else ShowNamelessModel(Settings.LanguageFile.view(), namelessModel);
         return false;
     }
     Settings.Models = &Models;
@@ -129,6 +145,9 @@ bool CPrintApp::StartUp(const std::vector<std::string>& arguments) {
         ShowSetupFailure();
         return false;
     }
+    // A settings file that could not be read was left as it is; the user learns why here.
+    if (const std::string problem = profile_->LoadProblemText(messages); !problem.empty())
+        MessageBox(problem, AppTitle, MessageBoxButtons::Ok, MessageBoxIcon::Warning);
 
     // 10-12: identity, printers of known models, their file types.
     ReadIdentity();

@@ -128,7 +128,7 @@ class ModelReader {
 }  // namespace
 
 int LoadModelProfiles(std::vector<ModelProfile>& models, int32_t& deptCodeEnabled,
-                      FileCheckTexts& texts) {
+                      FileCheckTexts& texts, std::string* namelessModel) {
     models.clear();
     deptCodeEnabled = 0;
     IniFile setup;
@@ -149,6 +149,11 @@ int LoadModelProfiles(std::vector<ModelProfile>& models, int32_t& deptCodeEnable
         model.SetFileBesideProgram(name);
         if (name.empty() || !model.IsPresent()) return 0;
         model.GetString(loaded[m].MachineName, "Machine", "Main");
+        // Without its name no printer can use the model: the file is not what the setup says.
+        if (loaded[m].MachineName.empty()) {
+            if (namelessModel) *namelessModel = model.FilePath;
+            return 0;
+        }
         files.push_back(model.FilePath);
     }
     for (size_t m = 0; m < loaded.size(); ++m) {

@@ -27,9 +27,10 @@ inline constexpr int kMaxPortNames = 64;       // PortNum
 
 // Reads the model files the setup file lists, in its order. 1 on success; 0 (with models left
 // empty) when the language file or a model file is missing, no model is listed, or one of the
-// texts is missing.
+// texts is missing; also when a model file names no model (no Machine under [Main]: binary data
+// or another file in its place), whose path then goes to namelessModel when given.
 int LoadModelProfiles(std::vector<ModelProfile>& models, int32_t& deptCodeEnabled,
-                      FileCheckTexts& texts);
+                      FileCheckTexts& texts, std::string* namelessModel = nullptr);
 
 // The model of a printer: the one at its ModelIndex when the names agree, else the first of its
 // name; nullptr when no model has its name.

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "app/IniFile.h"
 #include "app/MessageTable.h"
+#include "app/PrintRunText.h"
 #include "platform/store/IniReader.h"
 #include "platform/sys/FileNames.h"
 #include "platform/sys/Folders.h"
@@ -294,6 +296,44 @@ bool PersistentSettings::WriteWindowValues(
     for (const auto& [name, value] : values)
         store_.SetNumber(KeyPath(section), name, static_cast<uint32_t>(value));
     return store_.Commit();
+}
+
+std::string PersistentSettings::LoadProblemText(const MessageTable& messages) const {
+    using Problem = SettingsStore::Problem;
+    // The language file's text, or ours when an older language file lacks the key.
+    static constexpr struct {
+        Problem problem;
+        std::string_view key;
+        std::string_view text;
+    } kTexts[] = {
+        {Problem::NoAccess, "IDS_SETTINGS_NO_ACCESS",
+         "The settings file %s cannot be read: permission denied.\r\nIt is left unchanged; this "
+         "run uses default settings and saves none."},
+        {Problem::Folder, "IDS_SETTINGS_FOLDER",
+         "The settings file %s is a folder, not a file.\r\nIt is left unchanged; this run uses "
+         "default settings and saves none."},
+        {Problem::NotAFile, "IDS_SETTINGS_NOT_FILE",
+         "The settings file %s is not a regular file.\r\nIt is left unchanged; this run uses "
+         "default settings and saves none."},
+        {Problem::NotText, "IDS_SETTINGS_NOT_TEXT",
+         "The settings file %s is not a text file in UTF-8: it holds zero bytes (another "
+         "encoding such as UTF-16, or binary data).\r\nIt is left unchanged; this run uses "
+         "default settings and saves none."},
+        {Problem::ReadError, "IDS_SETTINGS_READ_ERROR",
+         "The settings file %s could not be read: the system reported an error.\r\nIt is left "
+         "unchanged; this run uses default settings and saves none."},
+    };
+    const Problem problem = store_.LoadProblem();
+    for (const auto& entry : kTexts) {
+        if (entry.problem != problem) continue;
+        std::string format = messages.Text(entry.key, 1024);
+        if (format.empty()) format = entry.text;
+        std::string text = FillText(format, "%s", store_.FilePath());
+        if (const int error = store_.ProblemError(); problem == Problem::ReadError && error != 0)
+            text += "\r\n(" + std::string(std::strerror(error)) + ")";
+        return text;
+    }
+    return {};
 }
 
 std::vector<uint8_t> PersistentSettings::ScramblePassword(std::string_view password, uint32_t key) {

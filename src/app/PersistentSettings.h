@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/MessageTable.h"
 #include "app/PrintSettings.h"
 #include "platform/store/SettingsStore.h"
 
@@ -37,6 +38,10 @@ class PersistentSettings {
                             int32_t fallback) const;
     bool WriteWindowValues(std::string_view section,
                            const std::vector<std::pair<std::string, int32_t>>& values);
+
+    // What start-up says in a box when the settings file exists but could not be read (the
+    // store then leaves it alone); empty when it was read.
+    std::string LoadProblemText(const MessageTable& messages) const;
 
     // The scrambled form of a password as the profile stores it, and back.
     static std::vector<uint8_t> ScramblePassword(std::string_view password, uint32_t key);

@@ -35,14 +35,12 @@ std::string_view Unquote(std::string_view s) {
     return s;
 }
 
-// Keys and sections by lower-cased name; the first occurrence of each wins, as the dialect has it.
-using Section = std::unordered_map<std::string, std::string>;
-using Document = std::unordered_map<std::string, Section>;
+}  // namespace
 
-Document Parse(const std::string& text) {
-    Document doc;
-    Section* current = nullptr;
-    std::string_view rest(text);
+IniDocument ParseIniText(std::string_view text) {
+    IniDocument doc;
+    IniSection* current = nullptr;
+    std::string_view rest = text;
     if (rest.starts_with("\xEF\xBB\xBF")) rest.remove_prefix(3);
     while (!rest.empty()) {
         const size_t eol = rest.find('\n');
@@ -65,15 +63,17 @@ Document Parse(const std::string& text) {
     return doc;
 }
 
+namespace {
+
 struct CachedFile {
     timespec mtime{};
     off_t size = -1;
     ino_t inode = 0;
-    std::shared_ptr<const Document> doc;
+    std::shared_ptr<const IniDocument> doc;
 };
 
 // Returns the parsed file, or nothing when it is missing or empty.
-std::shared_ptr<const Document> Load(const std::string& path) {
+std::shared_ptr<const IniDocument> Load(const std::string& path) {
     static std::mutex mutex;
     static std::map<std::string, CachedFile> cache;
 
@@ -89,7 +89,7 @@ std::shared_ptr<const Document> Load(const std::string& path) {
     std::ostringstream text;
     text << in.rdbuf();
     entry = CachedFile{st.st_mtim, st.st_size, st.st_ino,
-                       std::make_shared<const Document>(Parse(text.str()))};
+                       std::make_shared<const IniDocument>(ParseIniText(text.str()))};
     return entry.doc;
 }
 

@@ -1,122 +1,76 @@
 #include "platform/store/SettingsStore.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <cstring>
 
 namespace pdv {
 namespace {
 
-bool SameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
+// The temporary file of a save is the settings file's name followed by this suffix, in which
+// mkostemp replaces the X's by letters and digits. Only names of exactly this form are ever
+// taken for a temporary left behind.
+constexpr std::string_view kTempSuffix = ".XXXXXX";
+
+struct FileText {
+    SettingsStore::Problem problem = SettingsStore::Problem::None;
+    int error = 0;
+    std::string text;
+};
+
+FileText Failed(SettingsStore::Problem problem, int error) {
+    return {problem, error, {}};
+}
+
+// Reads the whole file; a missing file reads as empty. Never blocks on a pipe or a device.
+FileText ReadSettingsFile(const std::string& path) {
+    using Problem = SettingsStore::Problem;
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        if (errno == ENOENT) return {};
+        return Failed(errno == EACCES || errno == EPERM ? Problem::NoAccess : Problem::ReadError,
+                      errno);
     }
-    return true;
-}
-
-std::string EscapeText(std::string_view text) {
-    std::string out;
-    for (unsigned char c : text) {
-        switch (c) {
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            default:
-                if (c < 0x20 || c == 0x7F) {
-                    char hex[5];
-                    std::snprintf(hex, sizeof hex, "\\x%02x", c);
-                    out += hex;
-                } else {
-                    out += static_cast<char>(c);
-                }
-        }
-    }
-    return out;
-}
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-std::string UnescapeText(std::string_view text) {
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\\' || i + 1 == text.size()) {
-            out += text[i];
-            continue;
-        }
-        const char next = text[++i];
-        if (next == 'n') out += '\n';
-        else if (next == 'r') out += '\r';
-        else if (next == 't') out += '\t';
-        else if (next == 'x' && i + 2 < text.size() && HexDigit(text[i + 1]) >= 0 &&
-                 HexDigit(text[i + 2]) >= 0) {
-            out += static_cast<char>(HexDigit(text[i + 1]) * 16 + HexDigit(text[i + 2]));
-            i += 2;
-        } else {
-            out += next;  // "\\" and any other escaped byte stand for themselves
-        }
-    }
-    return out;
-}
-
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
-        s.remove_suffix(1);
-    return s;
-}
-
-std::optional<SettingsStore::Value> ParseValue(std::string_view typed) {
-    const size_t colon = typed.find(':');
-    if (colon == std::string_view::npos) return std::nullopt;
-    const std::string_view type = Trim(typed.substr(0, colon));
-    std::string_view data = typed.substr(colon + 1);
-    if (!data.empty() && data.back() == '\r') data.remove_suffix(1);
-    if (type == "text") return SettingsStore::Value(UnescapeText(data));
-    if (type == "number") {
-        data = Trim(data);
-        const bool negative = !data.empty() && data.front() == '-';
-        if (negative) data.remove_prefix(1);
-        uint64_t n = 0;
-        const auto [end, ec] = std::from_chars(data.data(), data.data() + data.size(), n);
-        if (ec != std::errc() || end != data.data() + data.size()) return std::nullopt;
-        if (negative ? n > 0x80000000ull : n > 0xFFFFFFFFull) return std::nullopt;
-        return SettingsStore::Value(static_cast<uint32_t>(negative ? 0u - n : n));
-    }
-    if (type == "binary") {
-        SettingsStore::Binary bytes;
-        int high = -1;
-        for (char c : data) {
-            if (c == ' ' || c == '\t') continue;
-            const int d = HexDigit(c);
-            if (d < 0) return std::nullopt;
-            if (high < 0) {
-                high = d;
-            } else {
-                bytes.push_back(static_cast<uint8_t>(high * 16 + d));
-                high = -1;
+    FileText result;
+    struct stat st {};
+    if (fstat(fd, &st) != 0) {
+        result = Failed(Problem::ReadError, errno);
+    } else if (S_ISDIR(st.st_mode)) {
+        result = Failed(Problem::Folder, EISDIR);
+    } else if (!S_ISREG(st.st_mode)) {
+        result = Failed(Problem::NotAFile, 0);
+    } else {
+        result.text.resize(static_cast<size_t>(st.st_size));
+        size_t done = 0;
+        for (;;) {
+            if (done == result.text.size()) result.text.resize(done + 65536);
+            const ssize_t n = read(fd, result.text.data() + done, result.text.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                result = Failed(Problem::ReadError, errno);
+                break;
             }
+            if (n == 0) {
+                result.text.resize(done);
+                break;
+            }
+            done += static_cast<size_t>(n);
         }
-        if (high >= 0) return std::nullopt;
-        return SettingsStore::Value(std::move(bytes));
     }
-    return std::nullopt;
+    close(fd);
+    // The program writes no zero byte (text escapes it); one in the file means another encoding
+    // (UTF-16 or UTF-32) or no text at all. Lines appended in UTF-8 would corrupt either.
+    const std::string_view text = result.text;
+    if (result.problem == Problem::None &&
+        (text.find('\0') != std::string_view::npos || text.starts_with("\xFF\xFE") ||
+         text.starts_with("\xFE\xFF")))
+        return Failed(Problem::NotText, 0);
+    return result;
 }
 
 bool WriteAll(int fd, const std::string& data) {
@@ -137,21 +91,80 @@ void MakeParentFolders(const std::string& path) {
         mkdir(path.substr(0, slash).c_str(), 0700);
 }
 
+std::string FolderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string BaseNameOf(const std::string& path) {
+    return path.substr(path.rfind('/') + 1);
+}
+
+bool IsTemporaryName(std::string_view entry, std::string_view base) {
+    if (entry.size() != base.size() + kTempSuffix.size() || !entry.starts_with(base) ||
+        entry[base.size()] != '.')
+        return false;
+    for (char c : entry.substr(base.size() + 1))
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
+            return false;
+    return true;
+}
+
+// Removes the temporaries of saves that were killed before their rename. A save holds a lock on
+// its temporary until it is renamed or removed, so a temporary whose lock can be taken belongs
+// to no running save; only our own regular files are touched.
+void RemoveLeftTemporaries(const std::string& path) {
+    const int dir = open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return;
+    DIR* listing = fdopendir(dir);
+    if (!listing) {
+        close(dir);
+        return;
+    }
+    const std::string base = BaseNameOf(path);
+    while (const dirent* entry = readdir(listing)) {
+        if (!IsTemporaryName(entry->d_name, base)) continue;
+        const int fd = openat(dir, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat held {
+        }, named{};
+        if (fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == geteuid() &&
+            flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            fstatat(dir, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            named.st_ino == held.st_ino && named.st_dev == held.st_dev)
+            unlinkat(dir, entry->d_name, 0);
+        close(fd);
+    }
+    closedir(listing);
+}
+
+// Creates and locks a fresh temporary beside path; -1 when none can be made.
+int OpenLockedTemporary(const std::string& path, std::string& temp) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        temp = path + std::string(kTempSuffix);
+        const int fd = mkostemp(temp.data(), O_CLOEXEC);  // mode 0600
+        if (fd < 0) return -1;
+        struct stat st {};
+        // A clean-up by another process may have taken it between its creation and the lock.
+        if (flock(fd, LOCK_EX) == 0 && fstat(fd, &st) == 0 && st.st_nlink > 0) return fd;
+        close(fd);
+    }
+    return -1;
+}
+
 bool ReplaceFile(const std::string& path, const std::string& text) {
     MakeParentFolders(path);
-    std::string temp = path + ".XXXXXX";
-    const int fd = mkostemp(temp.data(), O_CLOEXEC);  // mode 0600
+    std::string temp;
+    const int fd = OpenLockedTemporary(path, temp);
     if (fd < 0) return false;
-    bool ok = WriteAll(fd, text) && fsync(fd) == 0;
-    ok = close(fd) == 0 && ok;
-    ok = ok && rename(temp.c_str(), path.c_str()) == 0;
-    if (!ok) {
-        unlink(temp.c_str());
-        return false;
-    }
+    // The lock is held until the rename is done, so no clean-up takes the temporary meanwhile.
+    const bool ok = WriteAll(fd, text) && fsync(fd) == 0 && rename(temp.c_str(), path.c_str()) == 0;
+    if (!ok) unlink(temp.c_str());
+    close(fd);
+    if (!ok) return false;
     // The rename itself must reach the disk before we call the settings saved.
-    const std::string folder = path.substr(0, path.rfind('/') + 1);
-    if (const int dir = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY); dir >= 0) {
+    if (const int dir = open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        dir >= 0) {
         fsync(dir);
         close(dir);
     }
@@ -160,154 +173,88 @@ bool ReplaceFile(const std::string& path, const std::string& text) {
 
 }  // namespace
 
-SettingsStore::SettingsStore(std::string filePath) : path_(std::move(filePath)) { Reload(); }
+SettingsStore::SettingsStore(std::string filePath) : path_(std::move(filePath)) {
+    Reload();
+}
 
 bool SettingsStore::Reload() {
     std::lock_guard lock(mutex_);
-    std::ifstream in(path_, std::ios::binary);
-    entries_.clear();
-    if (!in) return errno == ENOENT;
-    std::ostringstream text;
-    text << in.rdbuf();
-    entries_ = Parse(text.str());
-    for (const Entry& change : pending_) Apply(entries_, change);
-    return true;
+    FileText file = ReadSettingsFile(path_);
+    problem_ = file.problem;
+    problemError_ = file.error;
+    document_ = SettingsDocument(std::move(file.text));
+    for (const Change& change : pending_) document_.Set(change.keyPath, change.name, change.value);
+    return problem_ == Problem::None;
 }
 
-std::vector<SettingsStore::Entry> SettingsStore::Parse(std::string_view text) {
-    std::vector<Entry> entries;
-    std::string keyPath;
-    while (!text.empty()) {
-        const size_t eol = text.find('\n');
-        const std::string_view raw = text.substr(0, eol);
-        text = eol == std::string_view::npos ? std::string_view() : text.substr(eol + 1);
-        const std::string_view line = Trim(raw);
-        if (line.empty() || line.front() == '#' || line.front() == ';') continue;
-        if (line.front() == '[' && line.back() == ']') {
-            keyPath = std::string(Trim(line.substr(1, line.size() - 2)));
-            continue;
-        }
-        const size_t eq = raw.find('=');
-        if (eq == std::string_view::npos) continue;
-        const std::string_view name = Trim(raw.substr(0, eq));
-        if (name.empty()) continue;
-        if (auto value = ParseValue(raw.substr(eq + 1)))
-            Apply(entries, Entry{keyPath, std::string(name), std::move(*value)});
-    }
-    return entries;
+SettingsStore::Problem SettingsStore::LoadProblem() const {
+    std::lock_guard lock(mutex_);
+    return problem_;
 }
 
-std::string SettingsStore::Format(const std::vector<Entry>& entries) {
-    // Values are grouped under their key path, in the order the paths first appear.
-    std::vector<std::string> paths;
-    for (const Entry& e : entries) {
-        bool known = false;
-        for (const auto& p : paths) known = known || SameName(p, e.keyPath);
-        if (!known) paths.push_back(e.keyPath);
-    }
-    std::string out = "# Prindova settings. Format: [key path], then name=number:N, name=text:T or\n"
-                      "# name=binary:HEX. Written by the program; see its README.\n";
-    for (const auto& path : paths) {
-        out += "\n[" + path + "]\n";
-        for (const Entry& e : entries) {
-            if (!SameName(e.keyPath, path)) continue;
-            out += e.name + "=";
-            if (const auto* n = std::get_if<uint32_t>(&e.value)) {
-                out += "number:" + std::to_string(*n);
-            } else if (const auto* t = std::get_if<std::string>(&e.value)) {
-                out += "text:" + EscapeText(*t);
-            } else {
-                out += "binary:";
-                for (uint8_t b : std::get<Binary>(e.value)) {
-                    char hex[3];
-                    std::snprintf(hex, sizeof hex, "%02x", b);
-                    out += hex;
-                }
-            }
-            out += "\n";
-        }
-    }
-    return out;
-}
-
-void SettingsStore::Apply(std::vector<Entry>& entries, const Entry& change) {
-    for (Entry& e : entries) {
-        if (SameName(e.keyPath, change.keyPath) && SameName(e.name, change.name)) {
-            e.value = change.value;
-            return;
-        }
-    }
-    entries.push_back(change);
-}
-
-const SettingsStore::Entry* SettingsStore::Find(std::string_view keyPath,
-                                                std::string_view name) const {
-    for (const Entry& e : entries_)
-        if (SameName(e.keyPath, keyPath) && SameName(e.name, name)) return &e;
-    return nullptr;
+int SettingsStore::ProblemError() const {
+    std::lock_guard lock(mutex_);
+    return problemError_;
 }
 
 std::optional<uint32_t> SettingsStore::GetNumber(std::string_view keyPath,
                                                  std::string_view name) const {
     std::lock_guard lock(mutex_);
-    const Entry* e = Find(keyPath, name);
-    if (const auto* n = e ? std::get_if<uint32_t>(&e->value) : nullptr) return *n;
+    const auto v = document_.Find(keyPath, name);
+    if (const auto* n = v ? std::get_if<uint32_t>(&*v) : nullptr) return *n;
     return std::nullopt;
 }
 
 std::optional<std::string> SettingsStore::GetText(std::string_view keyPath,
                                                   std::string_view name) const {
     std::lock_guard lock(mutex_);
-    const Entry* e = Find(keyPath, name);
-    if (const auto* t = e ? std::get_if<std::string>(&e->value) : nullptr) return *t;
+    auto v = document_.Find(keyPath, name);
+    if (auto* t = v ? std::get_if<std::string>(&*v) : nullptr) return std::move(*t);
     return std::nullopt;
 }
 
 std::optional<SettingsStore::Binary> SettingsStore::GetBinary(std::string_view keyPath,
                                                               std::string_view name) const {
     std::lock_guard lock(mutex_);
-    const Entry* e = Find(keyPath, name);
-    if (const auto* b = e ? std::get_if<Binary>(&e->value) : nullptr) return *b;
+    auto v = document_.Find(keyPath, name);
+    if (auto* b = v ? std::get_if<Binary>(&*v) : nullptr) return std::move(*b);
     return std::nullopt;
 }
 
-void SettingsStore::Set(std::string_view keyPath, std::string_view name, Value value) {
-    // Names become lines of the file: a line break or '=' in a name could not be read back.
-    if (name.find_first_of("=\r\n") != std::string_view::npos ||
-        keyPath.find_first_of("[]\r\n") != std::string_view::npos)
-        return;
+bool SettingsStore::Set(std::string_view keyPath, std::string_view name, Value value) {
     std::lock_guard lock(mutex_);
-    Entry change{std::string(keyPath), std::string(name), std::move(value)};
-    Apply(entries_, change);
-    Apply(pending_, change);
+    if (!document_.Set(keyPath, name, value)) return false;
+    pending_.push_back(Change{std::string(keyPath), std::string(name), std::move(value)});
+    return true;
 }
 
-void SettingsStore::SetNumber(std::string_view keyPath, std::string_view name, uint32_t value) {
-    Set(keyPath, name, Value(value));
+bool SettingsStore::SetNumber(std::string_view keyPath, std::string_view name, uint32_t value) {
+    return Set(keyPath, name, Value(value));
 }
 
-void SettingsStore::SetText(std::string_view keyPath, std::string_view name,
+bool SettingsStore::SetText(std::string_view keyPath, std::string_view name,
                             std::string_view value) {
-    Set(keyPath, name, Value(std::string(value)));
+    return Set(keyPath, name, Value(std::string(value)));
 }
 
-void SettingsStore::SetBinary(std::string_view keyPath, std::string_view name, Binary value) {
-    Set(keyPath, name, Value(std::move(value)));
+bool SettingsStore::SetBinary(std::string_view keyPath, std::string_view name, Binary value) {
+    return Set(keyPath, name, Value(std::move(value)));
 }
 
 bool SettingsStore::Commit() {
     std::lock_guard lock(mutex_);
     if (pending_.empty()) return true;
+    // A file we could not read is someone's settings all the same: it is never replaced.
+    if (problem_ != Problem::None) return false;
     // Merge into what is on disk now, so values written by someone else since we read survive.
-    std::vector<Entry> merged;
-    if (std::ifstream in(path_, std::ios::binary); in) {
-        std::ostringstream text;
-        text << in.rdbuf();
-        merged = Parse(text.str());
-    }
-    for (const Entry& change : pending_) Apply(merged, change);
-    if (!ReplaceFile(path_, Format(merged))) return false;
-    entries_ = std::move(merged);
+    FileText now = ReadSettingsFile(path_);
+    if (now.problem != Problem::None) return false;
+    SettingsDocument merged(std::move(now.text));
+    for (const Change& change : pending_) merged.Set(change.keyPath, change.name, change.value);
+    RemoveLeftTemporaries(path_);
+    // Values set to what the file already holds leave it untouched.
+    if (merged.Modified() && !ReplaceFile(path_, merged.Text())) return false;
+    document_ = std::move(merged);
     pending_.clear();
     return true;
 }

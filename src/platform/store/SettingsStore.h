@@ -5,20 +5,34 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
+#include <utility>
 #include <vector>
+
+#include "platform/store/SettingsDocument.h"
 
 namespace pdv {
 
 // The per-user settings: typed values (number, text, binary) under key paths such as "PDV" or
 // "PDV\Printer00", in one text file (format in the README). Key paths and value names match
 // without regard to ASCII case. Changes are collected and written by Commit, which merges them
-// into the file as it is on disk at that moment and replaces the file atomically (temporary
-// file, fsync, rename), mode 0600: a crash or a full disk leaves the old file or the new one.
+// into the file as it is on disk at that moment, changing only the lines of the values set, and
+// replaces the file atomically (temporary file, fsync, rename, folder fsync), mode 0600 in a
+// folder of mode 0700: a crash or a full disk leaves the old file or the new one.
+// A file that exists but cannot be read is never written: its owner's settings stay as they are.
 class SettingsStore {
-public:
-    using Binary = std::vector<uint8_t>;
-    using Value = std::variant<uint32_t, std::string, Binary>;
+  public:
+    using Binary = SettingsDocument::Binary;
+    using Value = SettingsDocument::Value;
+
+    // Why the file could not be read; the store then holds no values and writes nothing.
+    enum class Problem {
+        None,
+        NoAccess,   // permission denied
+        Folder,     // a folder stands at the file's place
+        NotAFile,   // a device, a pipe or another object that is not a regular file
+        NotText,    // zero bytes or a UTF-16/UTF-32 byte-order mark: another encoding, or binary
+        ReadError,  // the system failed to read it (errno in ProblemError)
+    };
 
     explicit SettingsStore(std::string filePath);
 
@@ -26,38 +40,40 @@ public:
 
     // Reads the file again; a missing file is an empty store. False when it cannot be read.
     bool Reload();
+    Problem LoadProblem() const;
+    int ProblemError() const;  // the errno behind the problem, 0 when none applies
 
     // Missing values, and values of another type, read as nothing.
     std::optional<uint32_t> GetNumber(std::string_view keyPath, std::string_view name) const;
     std::optional<std::string> GetText(std::string_view keyPath, std::string_view name) const;
     std::optional<Binary> GetBinary(std::string_view keyPath, std::string_view name) const;
 
-    void SetNumber(std::string_view keyPath, std::string_view name, uint32_t value);
-    void SetText(std::string_view keyPath, std::string_view name, std::string_view value);
-    void SetBinary(std::string_view keyPath, std::string_view name, Binary value);
+    // False, with nothing changed, for a name the file could not give back (see
+    // SettingsDocument::IsWritableName).
+    bool SetNumber(std::string_view keyPath, std::string_view name, uint32_t value);
+    bool SetText(std::string_view keyPath, std::string_view name, std::string_view value);
+    bool SetBinary(std::string_view keyPath, std::string_view name, Binary value);
 
-    // Writes the pending changes. False when the file could not be replaced; the changes stay
-    // visible to reads and pending, so a later Commit may still write them.
+    // Writes the pending changes. False when the file could not be replaced, or could not be
+    // read at load or now; the changes stay visible to reads and pending, so a later Commit may
+    // still write them. Removes the temporaries that an interrupted save of this file left.
     bool Commit();
 
-    // The file's text form, and its parse; exposed for the tools and tests that write profiles.
-    struct Entry {
+  private:
+    struct Change {
         std::string keyPath;
         std::string name;
         Value value;
     };
-    static std::string Format(const std::vector<Entry>& entries);
-    static std::vector<Entry> Parse(std::string_view text);
 
-private:
-    const Entry* Find(std::string_view keyPath, std::string_view name) const;
-    void Set(std::string_view keyPath, std::string_view name, Value value);
-    static void Apply(std::vector<Entry>& entries, const Entry& change);
+    bool Set(std::string_view keyPath, std::string_view name, Value value);
 
     std::string path_;
     mutable std::mutex mutex_;
-    std::vector<Entry> entries_;  // the file as last read, with pending changes applied
-    std::vector<Entry> pending_;
+    SettingsDocument document_;  // the file as last read, with the pending changes applied
+    std::vector<Change> pending_;
+    Problem problem_ = Problem::None;
+    int problemError_ = 0;
 };
 
 }  // namespace pdv

@@ -319,6 +319,27 @@ TEST_F(PrintPort, SlowReaderStillTakesEveryByte) {
     EXPECT_EQ(sim.Job(1)->data, data);
 }
 
+TEST_F(PrintPort, DiscardingPrinterTakesEveryByteAndKeepsOnlyTheirCount) {
+    const std::string address = "127.0.77.45";
+    PrinterSim sim({{"p1", address, {{"print", "discard"}}}}, Ports());
+    ASSERT_TRUE(sim.Ready()) << sim.Error();
+    const std::vector<uint8_t> data = PseudoRandomBytes(3 << 20, 8);
+    Sender sender(address);
+    ASSERT_EQ(sender.Connect(), 0);
+    ASSERT_EQ(sender.Write(data, 0), data.size());
+    for (int i = 0; i < 500 && sim.Stats("p1")["received"] < data.size(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(sim.Stats("p1")["received"], data.size());
+    sender.Close();
+    ASSERT_TRUE(sim.WaitForJobs(1));
+    EXPECT_NE(sim.Command("JOB 1").find("\"bytes\":3145728,"), std::string::npos)
+        << sim.Command("JOB 1");
+    const auto job = sim.Job(1);
+    ASSERT_TRUE(job);
+    EXPECT_TRUE(job->data.empty());
+    EXPECT_EQ(job->end, "closed");
+}
+
 TEST_F(PrintPort, StopWritesTheJobsStillOpen) {
     const std::string address = "127.0.77.37";
     PrinterSim sim({{"p1", address, {}}}, Ports());

@@ -59,7 +59,8 @@ std::string JobRecordJson(int number, const std::string& binFile, const Received
     for (const auto& span : a.passes) passes += (passes.empty() ? "" : ",") + SpanJson(span);
     return "{\"job\":" + std::to_string(number) + ",\"printer\":" + JsonString(job.printer) +
            ",\"address\":" + JsonString(job.address) + ",\"peer\":" + JsonString(job.peer) +
-           ",\"file\":" + JsonString(binFile) + ",\"bytes\":" + std::to_string(job.bytes.size()) +
+           ",\"file\":" + JsonString(binFile) +
+           ",\"bytes\":" + std::to_string(job.bytes.size() + job.discarded) +
            ",\"uel_at_start\":" + (a.uelAtStart ? "true" : "false") + ",\"pjl\":[" + pjl +
            "],\"language\":" + JsonString(a.language) + ",\"payload\":" + SpanJson(a.payload) +
            ",\"copies\":" + std::to_string(a.copies) + ",\"passes\":[" + passes +

@@ -24,6 +24,7 @@ struct ReceivedJob {
     std::string address;
     std::string peer;  // "address:port" of the sender
     std::vector<uint8_t> bytes;
+    std::size_t discarded = 0;   // further bytes received and not kept (print discard)
     std::size_t replyBytes = 0;  // bytes this printer wrote back
     JobEnd end = JobEnd::kClosed;
 };

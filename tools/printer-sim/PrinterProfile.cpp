@@ -218,7 +218,8 @@ const std::map<std::string, Setter>& Setters() {
              return ParseEnum<PrintMode>(v,
                                          {{"accept", PrintMode::kAccept},
                                           {"refuse", PrintMode::kRefuse},
-                                          {"no-read", PrintMode::kNoRead}},
+                                          {"no-read", PrintMode::kNoRead},
+                                          {"discard", PrintMode::kDiscard}},
                                          p.printMode);
          }},
         {"read-rate", Number(&PrinterProfile::readRate, int64_t{0})},

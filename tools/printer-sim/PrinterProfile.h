@@ -20,7 +20,7 @@ enum class SnmpMode {
     kNoAdvance,  // GetNext on an existing object answers that same object again
 };
 // How the print port treats connections.
-enum class PrintMode { kAccept, kRefuse, kNoRead };
+enum class PrintMode { kAccept, kRefuse, kNoRead, kDiscard };
 
 // Everything that describes one simulated printer: the values its agent serves and the way it
 // misbehaves. Every field is a key of the configuration file and of the SET command.

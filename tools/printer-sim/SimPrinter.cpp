@@ -151,7 +151,7 @@ SimPrinter::Stats SimPrinter::CurrentStats() const {
     Stats stats = stats_;
     stats.open = connections_.size();
     stats.received = 0;
-    for (const auto& [id, c] : connections_) stats.received += c.bytes.size();
+    for (const auto& [id, c] : connections_) stats.received += c.Taken();
     return stats;
 }
 
@@ -251,7 +251,7 @@ std::size_t SimPrinter::Allowance(Connection& c) {
     auto limitTo = [&](int64_t threshold) {
         if (threshold < 0) return;
         const auto limit = static_cast<std::size_t>(threshold);
-        allowed = std::min(allowed, limit > c.bytes.size() ? limit - c.bytes.size() : 0);
+        allowed = std::min(allowed, limit > c.Taken() ? limit - c.Taken() : 0);
     };
     limitTo(profile_.stallAfter);
     limitTo(profile_.resetAfter);
@@ -289,7 +289,7 @@ void SimPrinter::Pump(uint64_t id) {
     std::size_t readNow = 0;
     for (;;) {
         if (profile_.resetAfter >= 0 &&
-            c.bytes.size() >= static_cast<std::size_t>(profile_.resetAfter)) {
+            c.Taken() >= static_cast<std::size_t>(profile_.resetAfter)) {
             Finish(id, JobEnd::kPrinterReset);
             return;
         }
@@ -298,7 +298,7 @@ void SimPrinter::Pump(uint64_t id) {
             const bool waitingForTokens =
                 profile_.readRate > 0 && profile_.printMode != PrintMode::kNoRead &&
                 (profile_.stallAfter < 0 ||
-                 c.bytes.size() < static_cast<std::size_t>(profile_.stallAfter));
+                 c.Taken() < static_cast<std::size_t>(profile_.stallAfter));
             // At the turn's limit with more allowed, reading must stay on: the rest comes on the
             // next turn. Interest may have been off since a stall that has just been lifted.
             loop_.Modify(c.fd, allowed == 0 ? 0u : static_cast<uint32_t>(EPOLLIN));
@@ -314,7 +314,10 @@ void SimPrinter::Pump(uint64_t id) {
         }
         const ssize_t n = recv(c.fd, buffer, allowed, 0);
         if (n > 0) {
-            c.bytes.insert(c.bytes.end(), buffer, buffer + n);
+            if (profile_.printMode == PrintMode::kDiscard)
+                c.discarded += static_cast<std::size_t>(n);
+            else
+                c.bytes.insert(c.bytes.end(), buffer, buffer + n);
             c.tokens -= static_cast<double>(n);
             readNow += static_cast<std::size_t>(n);
             continue;
@@ -353,6 +356,7 @@ void SimPrinter::Finish(uint64_t id, JobEnd end) {
     job.address = profile_.address;
     job.peer = c.peer;
     job.bytes = std::move(c.bytes);
+    job.discarded = c.discarded;
     job.replyBytes = c.replyBytes;
     job.end = end;
     connections_.erase(it);

@@ -53,10 +53,13 @@ class SimPrinter {
         int fd = -1;
         std::string peer;
         std::vector<uint8_t> bytes;
+        std::size_t discarded = 0;  // bytes taken in and dropped (print discard)
         std::size_t replyBytes = 0;
         double tokens = 0;
         EventLoop::Clock::time_point refilled;
         EventLoop::TimerId rateTimer = 0;
+
+        std::size_t Taken() const { return bytes.size() + discarded; }
     };
 
     void OnSnmpReadable();

@@ -82,8 +82,9 @@ void Run(const char* name, const std::string& path, bool generated, int rounds) 
         const double mib =
             path.empty() ? 0 : static_cast<double>(std::filesystem::file_size(path)) / 1048576;
         const double peak = usage.ru_maxrss / 1024.0;
-        std::printf("%-22s %7.1f MiB  peak %7.1f MiB (%4.2f x)  cpu %8.1f ms  wall %8.1f ms\n",
-                    name, mib, peak, mib > 0 ? peak / mib : 0, cpu, wall);
+        std::printf("%-16s %6.1f MiB  peak %6.1f MiB", name, mib, peak);
+        if (mib >= 1) std::printf(" (%.2f x the file)", peak / mib);
+        std::printf("  cpu %7.1f ms  wall %7.1f ms\n", cpu, wall);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "platform/store/IniDocument.h"
 #include "platform/store/IniReader.h"
 #include "platform/store/SettingsDocument.h"
 #include "platform/store/SettingsStore.h"
@@ -99,7 +100,7 @@ BENCHMARK(SaveOneValue)->Arg(100000)->Unit(benchmark::kMillisecond);
 // The installation's INI reader on a file of as many keys, parsed from its text.
 void ParseIniFile(benchmark::State& state) {
     const std::string text = IniText(state.range(0));
-    for (auto _ : state) benchmark::DoNotOptimize(pdv::ParseIniText(text).size());
+    for (auto _ : state) benchmark::DoNotOptimize(pdv::IniDocument(text).MemoryUsed());
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(ParseIniFile)->Arg(20000)->Arg(40000)->Arg(100000)->Unit(benchmark::kMillisecond);

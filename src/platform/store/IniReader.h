@@ -3,20 +3,12 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
 namespace pdv {
 
-// Reads INI files in the private-profile dialect: section and key names match without regard to
-// ASCII case, blanks around a value are dropped, one enclosing pair of single or double quotes is
-// removed, and a missing key reads like an empty value. A file of zero bytes counts as missing.
-// Parsed files are kept and read again when they change on disk. Safe to call from any thread.
-
-// A file's text as the dialect reads it: sections and their keys by lower-cased name, the first
-// occurrence of each winning. Time and memory linear in the text's size.
-using IniSection = std::unordered_map<std::string, std::string>;
-using IniDocument = std::unordered_map<std::string, IniSection>;
-IniDocument ParseIniText(std::string_view text);
+// Reads INI files in the private-profile dialect (platform/store/IniDocument.h); a missing key
+// reads like an empty value. A file of zero bytes counts as missing. Parsed files are kept and
+// read again when they change on disk. Safe to call from any thread.
 
 bool IniFileIsPresent(const std::string& path);
 

@@ -5,9 +5,6 @@
 namespace pdv {
 namespace {
 
-// Offsets are kept in 32 bits, and a table has at most one and a half slots per line.
-constexpr std::size_t kLargestText = (std::size_t{1} << 31) - 1;
-
 enum class Line { Header, Key };
 
 char LowerAscii(char c) {
@@ -83,7 +80,7 @@ std::string_view IniDocument::KeyOf(uint32_t line) const {
 }
 
 IniDocument::IniDocument(std::string text) : text_(std::move(text)) {
-    if (text_.size() > kLargestText) text_.clear();
+    if (text_.size() > kLargestText) std::string().swap(text_);
     std::size_t headers = 0;
     ForEachLine([&](Line kind, uint32_t) { headers += kind == Line::Header; });
     BuildSections(headers);

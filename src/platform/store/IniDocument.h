@@ -20,6 +20,9 @@ namespace pdv {
 // empty.
 class IniDocument {
   public:
+    // Offsets into the text and slot numbers are kept in 32 bits.
+    static constexpr std::size_t kLargestText = (std::size_t{1} << 31) - 1;
+
     explicit IniDocument(std::string text);
 
     // The value, or nothing when the section or key is missing.

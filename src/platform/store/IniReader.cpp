@@ -34,6 +34,8 @@ std::shared_ptr<const IniDocument> Load(const std::string& path) {
         entry.mtime.tv_sec == st.st_mtim.tv_sec && entry.mtime.tv_nsec == st.st_mtim.tv_nsec)
         return entry.doc;
     entry = CachedFile{};  // the old document goes before the new one is read
+    // A file too large for the document reads as empty; it is not read at all.
+    if (static_cast<std::size_t>(st.st_size) > IniDocument::kLargestText) return nullptr;
     // Read straight into the one string the document keeps: no second copy of a large file.
     std::ifstream in(path, std::ios::binary);
     if (!in) return nullptr;

@@ -72,7 +72,7 @@ TEST(IniDocument, HoldsLittleMoreThanItsText) {
                                            "=The printer did not answer (" + std::to_string(n) +
                                            ").\n";
                                 }),
-         1.4},
+         1.25},
         {"window sections",
          Repeat(kBytes,
                 [](std::size_t n) {
@@ -81,11 +81,11 @@ TEST(IniDocument, HoldsLittleMoreThanItsText) {
                 }),
          1.6},
         {"shortest keys",
-         "[A]\n" + Repeat(kBytes, [](std::size_t n) { return std::to_string(n) + "=\n"; }), 4},
+         "[A]\n" + Repeat(kBytes, [](std::size_t n) { return std::to_string(n) + "=\n"; }), 2.5},
         {"one empty key again and again",
          "[A]\n" + Repeat(kBytes, [](std::size_t) { return "=\n"; }), 4.5},
         {"shortest sections",
-         Repeat(kBytes, [](std::size_t n) { return "[" + std::to_string(n) + "]\n"; }), 8},
+         Repeat(kBytes, [](std::size_t n) { return "[" + std::to_string(n) + "]\n"; }), 4.5},
         {"one section again and again", Repeat(kBytes, [](std::size_t) { return "[]\n"; }), 4},
         {"comments", Repeat(kBytes, [](std::size_t) { return ";\n\n"; }), 1.1},
     };

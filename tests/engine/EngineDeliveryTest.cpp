@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <ostream>
@@ -17,20 +16,6 @@ namespace pdv::test {
 namespace {
 
 using Delivery = EngineFixture;
-
-FileTypeRule TypeRule(const char* ext, const std::string& signature, const char* lang,
-                      uint16_t code) {
-    FileTypeRule r{};
-    r.Name = lang;
-    r.ExtCount = 1;
-    r.Extensions[0] = ext;
-    r.Lang = lang;
-    r.FilterCount = 1;
-    r.FilterLength[0] = static_cast<uint8_t>(signature.size());
-    std::memcpy(r.Filter[0], signature.data(), signature.size());
-    r.FileTypeCode = code;
-    return r;
-}
 
 const std::string kTiffSignature("II*\0", 4);
 
@@ -154,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(Places, BreakAtTheEnd,
 // Collated copies to a printer without a hard disk: a printer-language job carries its data three
 // times, and the TIFF after it carries its data once with the printer told the quantity.
 TEST_F(Delivery, CollatedCopiesFollowEachJobsOwnHeader) {
-    models[0].FileTypes.push_back(TypeRule("tif", kTiffSignature, "TIFF", kTypeTif));
+    models[0].FileTypes.push_back(Rule("tif", kTiffSignature, "TIFF", kTypeTif));
     printer = std::make_shared<FakePrinter>(0);
     settings.Collate = 1;
     target.PrnCopies = 3;
@@ -239,8 +224,8 @@ class SplitTiff : public EngineFixture {
         return folder.Write("three.tif", bytes);
     }
     void AddPageRules(bool jpeg) {
-        models[0].FileTypes.push_back(TypeRule("tif", kTiffSignature, "TIFF", kTypeTif));
-        if (jpeg) models[0].FileTypes.push_back(TypeRule("jpg", "\xFF\xD8", "JPEG", kTypeJpg));
+        models[0].FileTypes.push_back(Rule("tif", kTiffSignature, "TIFF", kTypeTif));
+        if (jpeg) models[0].FileTypes.push_back(Rule("jpg", "\xFF\xD8", "JPEG", kTypeJpg));
     }
 };
 

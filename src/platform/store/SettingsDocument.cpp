@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <type_traits>
+#include <utility>
 
 namespace pdv {
 namespace {
@@ -128,6 +130,14 @@ ParsedLine ParseLine(std::string_view raw) {
     return parsed;
 }
 
+// A parsed value built where it is returned: moving a finished variant into the optional makes
+// some compilers warn of an uninitialised string under the sanitizers.
+template <class T>
+std::optional<SettingsDocument::Value> Parsed(T&& value) {
+    return std::optional<SettingsDocument::Value>(
+        std::in_place, std::in_place_type<std::decay_t<T>>, std::forward<T>(value));
+}
+
 }  // namespace
 
 std::optional<SettingsDocument::Value> SettingsDocument::ParseValue(std::string_view typed) {
@@ -136,7 +146,7 @@ std::optional<SettingsDocument::Value> SettingsDocument::ParseValue(std::string_
     const std::string_view type = Trim(typed.substr(0, colon));
     std::string_view data = typed.substr(colon + 1);
     if (!data.empty() && data.back() == '\r') data.remove_suffix(1);
-    if (type == "text") return Value(UnescapeText(data));
+    if (type == "text") return Parsed(UnescapeText(data));
     if (type == "number") {
         data = Trim(data);
         const bool negative = !data.empty() && data.front() == '-';
@@ -145,7 +155,7 @@ std::optional<SettingsDocument::Value> SettingsDocument::ParseValue(std::string_
         const auto [end, ec] = std::from_chars(data.data(), data.data() + data.size(), n);
         if (ec != std::errc() || end != data.data() + data.size()) return std::nullopt;
         if (negative ? n > 0x80000000ull : n > 0xFFFFFFFFull) return std::nullopt;
-        return Value(static_cast<uint32_t>(negative ? 0u - n : n));
+        return Parsed(static_cast<uint32_t>(negative ? 0u - n : n));
     }
     if (type == "binary") {
         Binary bytes;
@@ -163,7 +173,7 @@ std::optional<SettingsDocument::Value> SettingsDocument::ParseValue(std::string_
             }
         }
         if (high >= 0) return std::nullopt;
-        return Value(std::move(bytes));
+        return Parsed(std::move(bytes));
     }
     return std::nullopt;
 }

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -57,7 +56,7 @@ Outcome RunCases(const std::string& filter, bool noSkip) {
 // What CTest makes of a run: the skip expression the test programs are registered with wins over
 // the exit status, then the exit status decides.
 std::string AsCTestSees(const Outcome& outcome) {
-    if (std::regex_search(outcome.Output, std::regex("PDV_TEST_SKIPPED: "))) return "skipped";
+    if (outcome.Output.find("PDV_TEST_SKIPPED: ") != std::string::npos) return "skipped";
     return outcome.ExitCode == 0 ? "passed" : "failed";
 }
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "app/CPrintApp.h"
+#include "app/StartUpFixture.h"
 #include "platform/ui/headless/HeadlessBackend.h"
 #include "support/Installation.h"
 
@@ -14,28 +15,7 @@ namespace {
 using test::Installation;
 using test::ReadFile;
 
-class FilesAtStart : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        auto backend = std::make_unique<HeadlessBackend>();
-        ui = backend.get();
-        previous = InstallBackend(std::move(backend));
-    }
-    void TearDown() override { InstallBackend(std::move(previous)); }
-
-    CPrintApp& Run() {
-        install.Install();
-        app = std::make_unique<CPrintApp>();
-        app->SetCountryCode(49);
-        EXPECT_FALSE(app->InitInstance({}));
-        return *app;
-    }
-
-    Installation install;
-    HeadlessBackend* ui = nullptr;
-    std::unique_ptr<Backend> previous;
-    std::unique_ptr<CPrintApp> app;
-};
+using FilesAtStart = test::StartUpFixture;
 
 // A file with two printers that the program could not read came back as defaults without a
 // printer. Now it stays byte for byte and a box says why.

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "app/StartUpFixture.h"
 #include "platform/sys/InstanceLock.h"
 #include "platform/ui/headless/HeadlessBackend.h"
 #include "support/Installation.h"
@@ -18,30 +19,7 @@ using test::Installation;
 constexpr const char* kSetupFailed =
     "Failed to load the setup file.\nThe application will now close.\nPerform installation again. ";
 
-class StartUp : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        auto backend = std::make_unique<HeadlessBackend>();
-        ui = backend.get();
-        previous = InstallBackend(std::move(backend));
-    }
-    void TearDown() override { InstallBackend(std::move(previous)); }
-
-    // Installs the fixture's files and runs start-up with the given arguments.
-    CPrintApp& Run(std::vector<std::string> arguments = {}) {
-        install.Install();
-        app = std::make_unique<CPrintApp>();
-        app->SetCountryCode(49);
-        EXPECT_FALSE(app->InitInstance(arguments));
-        return *app;
-    }
-    std::vector<MessageBoxRequest> Boxes() const { return ui->Boxes(); }
-
-    Installation install;
-    HeadlessBackend* ui = nullptr;
-    std::unique_ptr<Backend> previous;
-    std::unique_ptr<CPrintApp> app;
-};
+using StartUp = test::StartUpFixture;
 
 TEST_F(StartUp, EveryBrokenInstallationEndsWithTheBuiltInBox) {
     const Installation::Damage cases[] = {

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "app/IniFile.h"
@@ -13,7 +14,7 @@ namespace pdv::test {
 // runtime) beside it, so a test runs start-up as a fresh user would. Files can be changed or
 // removed before use.
 class Installation {
-public:
+  public:
     Installation() {
         files["PDV.ini"] =
             "[Main]\nMutexName=PdvTestLock\nCompany=TestCo\nRetryTime=20\nAutoCloseTime=5\n"
@@ -26,7 +27,8 @@ public:
             "IDS_FILE_NAME_LONG=The file name is too long:\nIDS_FILE_OVER=Ten files at most.\n"
             "IDS_PAPER_A4=A4\nIDS_PAPER_LETTER=Letter\nIDS_AUTO_SEL=Auto Select\n"
             "IDS_DEFAULT=Printer Default\nIDS_SELECT_ERROR=No printer is marked for output.\n"
-            "IDS_DUMMY=Placeholder\nIDS_PDF=PDF Document\nIDS_TIFF=TIFF Image\nIDS_JPEG=JPEG Image\n"
+            "IDS_DUMMY=Placeholder\nIDS_PDF=PDF Document\nIDS_TIFF=TIFF Image\nIDS_JPEG=JPEG "
+            "Image\n"
             "IDS_LETTER=Letter\nIDS_A3=A3\nIDS_PLAIN=Plain\nIDS_TRAY1=Tray 1\n"
             "[DeptCode]\nLimitText=8\n";
         files["ModelA.ini"] =
@@ -58,21 +60,33 @@ public:
         const char* content;
     };
     void Apply(const Damage& damage) {
-        if (damage.content) files[damage.file] = damage.content;
-        else files.erase(damage.file);
+        if (damage.content)
+            files[damage.file] = damage.content;
+        else
+            files.erase(damage.file);
     }
 
     // Writes the files and points the program and the user's folders at this installation.
+    // The variables are given back as they were when the installation goes, so that no later
+    // test of the same process finds them pointing into a removed folder.
     std::string Install() {
         for (const auto& [name, content] : files) folder.Write("install/" + name, content);
-        setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
-        setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
-        setenv("XDG_RUNTIME_DIR", folder.path().c_str(), 1);
-        setenv("PDV_KEYRING", "off", 1);
+        SetVariable("XDG_CONFIG_HOME", folder / "config");
+        SetVariable("XDG_DATA_HOME", folder / "data");
+        SetVariable("XDG_RUNTIME_DIR", folder.path());
+        SetVariable("PDV_KEYRING", "off");
         SetInstallFolder(folder / "install");
         return folder / "install";
     }
-    ~Installation() { SetInstallFolder({}); }
+    ~Installation() {
+        SetInstallFolder({});
+        for (const auto& [name, value] : saved_) {
+            if (value)
+                setenv(name.c_str(), value->c_str(), 1);
+            else
+                unsetenv(name.c_str());
+        }
+    }
 
     // The profile file a company's settings go to under this installation's user folders.
     std::string ProfileFile(const std::string& company = "TestCo") const {
@@ -84,6 +98,17 @@ public:
 
     std::map<std::string, std::string> files;
     TempDir folder;
+
+  private:
+    void SetVariable(const std::string& name, const std::string& value) {
+        if (!saved_.count(name)) {
+            const char* before = std::getenv(name.c_str());
+            saved_[name] = before ? std::optional<std::string>(before) : std::nullopt;
+        }
+        setenv(name.c_str(), value.c_str(), 1);
+    }
+
+    std::map<std::string, std::optional<std::string>> saved_;
 };
 
 }  // namespace pdv::test

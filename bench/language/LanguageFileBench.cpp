@@ -2,11 +2,6 @@
 // department-code settings, a window's title, font and controls) in a child process, and prints
 // the child's peak memory (ru_maxrss) and CPU and wall time against the file's size. A child that
 // reads nothing gives the floor that every figure includes.
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -16,6 +11,7 @@
 
 #include "app/IniFile.h"
 #include "app/MessageTable.h"
+#include "support/ChildUsage.h"
 
 namespace {
 
@@ -63,28 +59,17 @@ int ReadAtStartUp(const std::string& path, bool generated) {
 
 void Run(const char* name, const std::string& path, bool generated, int rounds) {
     for (int round = 0; round < rounds; ++round) {
-        const auto start = std::chrono::steady_clock::now();
-        const pid_t child = fork();
-        if (child < 0) std::exit(1);
-        if (child == 0) _exit(path.empty() ? 0 : ReadAtStartUp(path, generated));
-        int status = 0;
-        rusage usage{};
-        if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status)) std::exit(1);
-        if (WEXITSTATUS(status) != 0) {
-            std::fprintf(stderr, "%s: read %d failed\n", name, WEXITSTATUS(status));
+        const pdv::bench::ChildUsage usage = pdv::bench::MeasureInChild(
+            [&] { return path.empty() ? 0 : ReadAtStartUp(path, generated); });
+        if (usage.exitCode != 0) {
+            std::fprintf(stderr, "%s: read %d failed\n", name, usage.exitCode);
             std::exit(1);
         }
-        const double wall =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                .count();
-        const double cpu = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
-                           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
         const double mib =
             path.empty() ? 0 : static_cast<double>(std::filesystem::file_size(path)) / 1048576;
-        const double peak = usage.ru_maxrss / 1024.0;
-        std::printf("%-16s %6.1f MiB  peak %6.1f MiB", name, mib, peak);
-        if (mib >= 1) std::printf(" (%.2f x the file)", peak / mib);
-        std::printf("  cpu %7.1f ms  wall %7.1f ms\n", cpu, wall);
+        std::printf("%-16s %6.1f MiB  peak %6.1f MiB", name, mib, usage.peakMiB);
+        if (mib >= 1) std::printf(" (%.2f x the file)", usage.peakMiB / mib);
+        std::printf("  cpu %7.1f ms  wall %7.1f ms\n", usage.cpuMs, usage.wallMs);
     }
 }
 

@@ -1,11 +1,6 @@
 // Opens and scans one file per child process, as a print run does, and prints the child's peak
 // memory (ru_maxrss) and CPU and wall time. A child that only starts gives the floor that every
 // figure includes.
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +9,7 @@
 #include <vector>
 
 #include "delivery/CSendFile.h"
+#include "support/ChildUsage.h"
 #include "support/CraftedTiff.h"
 
 namespace {
@@ -31,30 +27,18 @@ void Write(const std::string& path, const std::vector<uint8_t>& bytes) {
 
 void Run(const Case& c, int rounds) {
     for (int round = 0; round < rounds; ++round) {
-        const auto start = std::chrono::steady_clock::now();
-        const pid_t child = fork();
-        if (child < 0) std::exit(1);
-        if (child == 0) {
-            uint32_t pages = 0;
-            if (!c.path.empty()) {
-                pdv::CSendFile file;
-                if (!file.Open(c.path.c_str(), 0)) _exit(1);
-                pages = file.Counts().g4Pages + file.Counts().jpegPages + file.Counts().otherPages;
-            }
-            _exit(pages > 0xFF ? 0xFF : static_cast<int>(pages));
-        }
-        int status = 0;
-        rusage usage{};
-        if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status)) std::exit(1);
-        const double wall =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                .count();
-        const double cpu = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
-                           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+        const pdv::bench::ChildUsage usage = pdv::bench::MeasureInChild([&] {
+            if (c.path.empty()) return 0;
+            pdv::CSendFile file;
+            if (!file.Open(c.path.c_str(), 0)) return 1;
+            const uint32_t pages =
+                file.Counts().g4Pages + file.Counts().jpegPages + file.Counts().otherPages;
+            return pages > 0xFF ? 0xFF : static_cast<int>(pages);
+        });
         const double kib =
             c.path.empty() ? 0 : static_cast<double>(std::filesystem::file_size(c.path)) / 1024;
         std::printf("%-26s %8.0f KiB  peak %7.1f MiB  cpu %8.1f ms  wall %8.1f ms\n", c.name, kib,
-                    usage.ru_maxrss / 1024.0, cpu, wall);
+                    usage.peakMiB, usage.cpuMs, usage.wallMs);
     }
 }
 

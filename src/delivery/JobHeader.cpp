@@ -187,7 +187,7 @@ std::string JobHeader::ComposeJobHeader(const JobPrinter& printer, std::string_v
     if (settings_.HostAddressValid == 1)
         h += "@PJL JOB PCIP=" + quoted(settings_.HostAddressText.view(), SIZE_MAX);
     h += CopiesLines(printer);
-    if (typeCode_ != kTypeKrm && typeCode_ != kTypePdf)
+    if (CarriesDirectFileSize(typeCode_))
         h += "@PJL SET DIRECTFILESIZE=" + Decimal(directFileSize) + "\n";
     if ((printer.Caps & CapPdfPassword) && !settings_.Password.empty())
         h += "@PJL SET PDFPASSWORD=" + PjlValue(settings_.Password.view(), false) + "\n";

@@ -11,8 +11,8 @@
 #include "discovery/FakeAgent.h"
 #include "discovery/PrinterMibClient.h"
 #include "discovery/RunProgram.h"
-#include "discovery/SnmpCodec.h"
 #include "discovery/SnmpdPeer.h"
+#include "discovery/snmp/SnmpCodec.h"
 #include "net/NetNamespaces.h"
 
 namespace {

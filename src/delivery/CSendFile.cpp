@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "delivery/TiffPagePlan.h"
+#include "delivery/tiff/TiffPagePlan.h"
 #include "platform/sys/DocumentFiles.h"
 
 namespace pdv {

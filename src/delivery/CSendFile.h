@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "delivery/ByteSource.h"
-#include "delivery/TiffScanner.h"
+#include "delivery/tiff/TiffScanner.h"
 
 namespace pdv {
 

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "app/PrinterEntry.h"
-#include "discovery/SnmpOid.h"
 #include "discovery/SnmpTransport.h"
+#include "discovery/snmp/SnmpOid.h"
 
 namespace pdv {
 

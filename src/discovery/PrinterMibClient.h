@@ -6,7 +6,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "discovery/SnmpPdu.h"
+#include "discovery/snmp/SnmpPdu.h"
 #include "platform/base/FixedString.h"
 
 namespace pdv {

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "discovery/SnmpPdu.h"
+#include "discovery/snmp/SnmpPdu.h"
 #include "platform/store/IniReader.h"
 #include "platform/sys/FileNames.h"
 #include "platform/sys/Folders.h"

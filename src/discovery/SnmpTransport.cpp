@@ -5,9 +5,9 @@
 #include <optional>
 #include <vector>
 
-#include "discovery/SnmpCodec.h"
 #include "discovery/SnmpCommunity.h"
 #include "discovery/SnmpLocalBroadcast.h"
+#include "discovery/snmp/SnmpCodec.h"
 #include "platform/net/Ipv4Address.h"
 #include "platform/net/UdpSocket.h"
 

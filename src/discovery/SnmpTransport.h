@@ -5,7 +5,7 @@
 #include <span>
 #include <string_view>
 
-#include "discovery/SnmpPdu.h"
+#include "discovery/snmp/SnmpPdu.h"
 
 namespace pdv {
 

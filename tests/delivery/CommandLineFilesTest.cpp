@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "TiffImages.h"
 #include "app/CommandLineFiles.h"
 #include "delivery/CSendFile.h"
 #include "platform/sys/DocumentFiles.h"
 #include "support/TempDir.h"
+#include "support/TiffImages.h"
 
 namespace pdv {
 namespace {

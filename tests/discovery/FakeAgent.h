@@ -11,9 +11,9 @@
 #include <thread>
 #include <vector>
 
-#include "discovery/SnmpBytes.h"
-#include "discovery/SnmpCodec.h"
-#include "discovery/SnmpOid.h"
+#include "discovery/snmp/SnmpBytes.h"
+#include "discovery/snmp/SnmpCodec.h"
+#include "discovery/snmp/SnmpOid.h"
 #include "platform/net/Ipv4Address.h"
 #include "platform/net/UdpSocket.h"
 

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "discovery/SnmpCodec.h"
+#include "discovery/snmp/SnmpCodec.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     pdv::SnmpMessage message;

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "delivery/ByteSource.h"
-#include "delivery/TiffPagePlan.h"
-#include "delivery/TiffScanner.h"
+#include "delivery/tiff/TiffPagePlan.h"
+#include "delivery/tiff/TiffScanner.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const pdv::MemorySource source({data, size});

@@ -1,6 +1,6 @@
 #include "support/CraftedTiff.h"
 
-#include "delivery/TiffByteOrder.h"
+#include "delivery/tiff/TiffByteOrder.h"
 
 namespace pdv::test {
 

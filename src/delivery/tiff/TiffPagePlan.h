@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "delivery/ByteSource.h"
-#include "delivery/TiffByteOrder.h"
-#include "delivery/TiffScanner.h"
+#include "delivery/tiff/TiffByteOrder.h"
+#include "delivery/tiff/TiffScanner.h"
 
 namespace pdv {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "delivery/ByteSource.h"
-#include "delivery/TiffScanner.h"
+#include "delivery/tiff/TiffScanner.h"
 #include "support/CraftedTiff.h"
 
 namespace pdv {

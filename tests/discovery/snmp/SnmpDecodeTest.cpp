@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "discovery/SnmpBytes.h"
-#include "discovery/SnmpCodec.h"
-#include "discovery/SnmpOid.h"
+#include "discovery/snmp/SnmpBytes.h"
+#include "discovery/snmp/SnmpCodec.h"
+#include "discovery/snmp/SnmpOid.h"
+#include "support/HexDump.h"
 
 namespace pdv {
 namespace {
@@ -18,7 +19,7 @@ using test::Binding;
 using test::Bytes;
 using test::Cat;
 using test::FromHex;
-using test::Hex;
+using test::HexDump;
 using test::Response;
 using test::Str;
 using test::Tlv;
@@ -160,13 +161,13 @@ TEST(SnmpDecode, TableOfDatagrams) {
         SnmpMessage message;
         const int decoded = DecodeSnmpMessage(c.Datagram, message);
         if (!c.Expected) {
-            EXPECT_EQ(decoded, -1) << Hex(c.Datagram);
+            EXPECT_EQ(decoded, -1) << HexDump(c.Datagram);
             continue;
         }
-        ASSERT_EQ(decoded, 0) << Hex(c.Datagram);
+        ASSERT_EQ(decoded, 0) << HexDump(c.Datagram);
         SnmpPduArray pdu = SnmpAllocPdus(1, message.Bindings.size());
         ASSERT_EQ(ConvertSnmpResponse(message, 0, pdu[0]), 0);
-        EXPECT_EQ(Describe(message, pdu[0]), *c.Expected) << Hex(c.Datagram);
+        EXPECT_EQ(Describe(message, pdu[0]), *c.Expected) << HexDump(c.Datagram);
     }
 }
 
@@ -184,7 +185,7 @@ TEST(SnmpDecode, EveryCutShortMessageIsRefused) {
 // Every file of the folder is one datagram in hex; none may decode, and none may read outside
 // its bytes (the sanitizer runs see to that).
 TEST(SnmpDecode, MalformedDatagramsFailCleanly) {
-    const std::filesystem::path folder = PDV_SOURCE_DIR "/tests/discovery/malformed";
+    const std::filesystem::path folder = PDV_SOURCE_DIR "/tests/discovery/snmp/malformed";
     int files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         SCOPED_TRACE(entry.path().filename().string());
@@ -210,7 +211,7 @@ TEST(SnmpDecode, AnswersOfARealAgentDecode) {
         std::ifstream in(entry.path(), std::ios::binary);
         const Bytes datagram((std::istreambuf_iterator<char>(in)), {});
         SnmpMessage message;
-        ASSERT_EQ(DecodeSnmpMessage(datagram, message), 0) << Hex(datagram);
+        ASSERT_EQ(DecodeSnmpMessage(datagram, message), 0) << HexDump(datagram);
         EXPECT_EQ(message.RequestId, 41);
         EXPECT_EQ(message.Community, "public");
         SnmpPduArray pdu = SnmpAllocPdus(1, message.Bindings.size());

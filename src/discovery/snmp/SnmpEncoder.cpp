@@ -3,8 +3,8 @@
 #include <initializer_list>
 #include <vector>
 
-#include "discovery/SnmpCodec.h"
-#include "discovery/SnmpOid.h"
+#include "discovery/snmp/SnmpCodec.h"
+#include "discovery/snmp/SnmpOid.h"
 
 namespace pdv {
 

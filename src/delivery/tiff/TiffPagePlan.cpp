@@ -1,4 +1,4 @@
-#include "delivery/TiffPagePlan.h"
+#include "delivery/tiff/TiffPagePlan.h"
 
 #include <algorithm>
 #include <array>

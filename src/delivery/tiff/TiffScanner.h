@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "delivery/ByteSource.h"
-#include "delivery/TiffByteOrder.h"
+#include "delivery/tiff/TiffByteOrder.h"
 
 namespace pdv {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "discovery/SnmpPdu.h"
+#include "discovery/snmp/SnmpPdu.h"
 
 namespace pdv {
 

@@ -1,8 +1,8 @@
-#include "discovery/SnmpOid.h"
+#include "discovery/snmp/SnmpOid.h"
 
 #include <algorithm>
 
-#include "discovery/SnmpPdu.h"
+#include "discovery/snmp/SnmpPdu.h"
 
 namespace pdv {
 

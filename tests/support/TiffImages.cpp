@@ -1,4 +1,4 @@
-#include "TiffImages.h"
+#include "support/TiffImages.h"
 
 #include "support/TempDir.h"
 

@@ -1,7 +1,7 @@
 #include <cstring>
 
-#include "discovery/SnmpCodec.h"
-#include "discovery/SnmpOid.h"
+#include "discovery/snmp/SnmpCodec.h"
+#include "discovery/snmp/SnmpOid.h"
 
 namespace pdv {
 

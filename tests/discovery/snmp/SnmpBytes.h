@@ -35,18 +35,6 @@ inline Bytes FromHex(std::string_view text) {
     return out;
 }
 
-// A hex dump, 16 bytes a line, for failure messages.
-inline std::string Hex(const Bytes& bytes) {
-    static const char* digits = "0123456789ABCDEF";
-    std::string out;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        out += digits[bytes[i] >> 4];
-        out += digits[bytes[i] & 15];
-        out += (i % 16 == 15) ? '\n' : ' ';
-    }
-    return out;
-}
-
 // A BER element written by hand, independent of the program's encoder: minimal definite length.
 inline Bytes Tlv(uint8_t tag, const Bytes& content) {
     Bytes out{tag};

@@ -6,10 +6,11 @@
 #include <thread>
 #include <vector>
 
-#include "discovery/SnmpBytes.h"
-#include "discovery/SnmpCodec.h"
-#include "discovery/SnmpOid.h"
-#include "discovery/SnmpPdu.h"
+#include "discovery/snmp/SnmpBytes.h"
+#include "discovery/snmp/SnmpCodec.h"
+#include "discovery/snmp/SnmpOid.h"
+#include "discovery/snmp/SnmpPdu.h"
+#include "support/HexDump.h"
 
 namespace pdv {
 namespace {
@@ -17,7 +18,7 @@ namespace {
 using test::Bytes;
 using test::Cat;
 using test::FromHex;
-using test::Hex;
+using test::HexDump;
 using test::Str;
 using test::Tlv;
 
@@ -200,8 +201,8 @@ TEST(SnmpEncode, WritesTheLayoutByteForByte) {
         ASSERT_EQ(EncodeSnmpMessage(request[0], c.RequestId, got, length), 0);
         got.resize(length);
         EXPECT_TRUE(got == c.Expected) << "got:\n"
-                                       << Hex(got) << "\nexpected:\n"
-                                       << Hex(c.Expected);
+                                       << HexDump(got) << "\nexpected:\n"
+                                       << HexDump(c.Expected);
     }
 }
 
@@ -228,10 +229,10 @@ TEST(SnmpEncode, ShortLengthHeadersSwitchAtTheirBounds) {
         ASSERT_EQ(EncodeSnmpMessage(request[0], 41, got, length), 0);
         got.resize(length);
         const Bytes pdu(got.begin() + 15, got.begin() + 15 + c.PduHeader.size());
-        EXPECT_TRUE(pdu == c.PduHeader) << Hex(got);
+        EXPECT_TRUE(pdu == c.PduHeader) << HexDump(got);
         const std::size_t listAt = 15 + c.PduHeader.size() + 9;
         const Bytes list(got.begin() + listAt, got.begin() + listAt + c.ListHeader.size());
-        EXPECT_TRUE(list == c.ListHeader) << Hex(got);
+        EXPECT_TRUE(list == c.ListHeader) << HexDump(got);
     }
 }
 
@@ -281,7 +282,7 @@ TEST(SnmpEncode, DecodesBackAndReencodesToTheSameBytes) {
         bytes.resize(length);
 
         SnmpMessage message;
-        ASSERT_EQ(DecodeSnmpMessage(bytes, message), 0) << Hex(bytes);
+        ASSERT_EQ(DecodeSnmpMessage(bytes, message), 0) << HexDump(bytes);
         EXPECT_EQ(message.RequestId, c.RequestId);
         EXPECT_EQ(message.PduTag, c.Request.PduType);
         EXPECT_EQ(message.Community, c.Request.Community);
@@ -305,7 +306,9 @@ TEST(SnmpEncode, DecodesBackAndReencodesToTheSameBytes) {
         std::size_t againLength = 0;
         ASSERT_EQ(EncodeSnmpMessage(back[0], c.RequestId, again, againLength), 0);
         again.resize(againLength);
-        EXPECT_TRUE(again == bytes) << "again:\n" << Hex(again) << "\nfirst:\n" << Hex(bytes);
+        EXPECT_TRUE(again == bytes) << "again:\n"
+                                    << HexDump(again) << "\nfirst:\n"
+                                    << HexDump(bytes);
     }
 }
 

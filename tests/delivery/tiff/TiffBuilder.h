@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "delivery/TiffByteOrder.h"
+#include "delivery/tiff/TiffByteOrder.h"
 
 namespace pdv::test {
 

@@ -1,9 +1,9 @@
-#include "delivery/TiffScanner.h"
+#include "delivery/tiff/TiffScanner.h"
 
 #include <algorithm>
 #include <array>
 
-#include "delivery/TiffPagePlan.h"
+#include "delivery/tiff/TiffPagePlan.h"
 
 namespace pdv {
 

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "TiffBuilder.h"
-#include "TiffImages.h"
 #include "delivery/CSendFile.h"
-#include "delivery/TiffPagePlan.h"
-#include "delivery/TiffScanner.h"
+#include "delivery/tiff/TiffPagePlan.h"
+#include "delivery/tiff/TiffScanner.h"
 #include "support/TempDir.h"
+#include "support/TiffImages.h"
 
 namespace pdv {
 namespace {
@@ -375,7 +375,7 @@ namespace {
 
 // Damaged files (fuzzer findings join them): each opens, is never split and goes whole.
 TEST(CSendFile, DamagedTiffFilesGoWhole) {
-    const std::filesystem::path folder = PDV_SOURCE_DIR "/tests/fixtures/tiff_malformed";
+    const std::filesystem::path folder = PDV_SOURCE_DIR "/tests/delivery/tiff/malformed";
     size_t seen = 0;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         SCOPED_TRACE(entry.path().filename().string());

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "TiffImages.h"
 #include "delivery/CSendFile.h"
 #include "support/TempDir.h"
+#include "support/TiffImages.h"
 
 namespace pdv {
 namespace {

@@ -1,4 +1,4 @@
-#include "discovery/SnmpPdu.h"
+#include "discovery/snmp/SnmpPdu.h"
 
 #include <cstring>
 #include <limits>

@@ -37,6 +37,12 @@ struct SnmpMessage {
     std::vector<SnmpDecodedBinding> Bindings;
 };
 
+// Writes a decoded message back as an agent would have sent it: every length in its shortest
+// form, the PDU tag, request-id and error fields as decoded. Returns 0 and the length used, or -1
+// when a value was stepped over in decoding (its content is not kept) or the message does not
+// fit; a name of fewer than two subidentifiers comes back as 0.0.
+int EncodeSnmpMessage(const SnmpMessage& message, std::span<uint8_t> buffer, std::size_t& length);
+
 // Decodes one datagram. Returns 0, or -1 when any header, length or field is malformed, the
 // version is not 0, or a limit is exceeded; nothing outside bytes is ever read.
 int DecodeSnmpMessage(std::span<const uint8_t> bytes, SnmpMessage& message);

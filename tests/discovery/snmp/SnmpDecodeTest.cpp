@@ -75,10 +75,22 @@ Bytes Names(int count, uint8_t each) {
     return content;
 }
 
+// The decoded message written again; empty when the encoder refuses it.
+Bytes Reencode(const SnmpMessage& message) {
+    Bytes bytes(kSnmpBufferSize);
+    std::size_t length = 0;
+    if (EncodeSnmpMessage(message, bytes, length) != 0) return {};
+    bytes.resize(length);
+    return bytes;
+}
+
 struct DecodeCase {
     const char* Title;
     Bytes Datagram;
     std::optional<std::string> Expected;  // none: the message must be refused
+    // Why a message read leniently is not written back byte for byte; every other message
+    // that decodes must be.
+    const char* WrittenOtherwise = nullptr;
 };
 
 std::vector<DecodeCase> DecodeCases() {
@@ -99,11 +111,11 @@ std::vector<DecodeCase> DecodeCases() {
          Response(Binding(kLocation, FromHex("02 04 80 00 00 00"))),
          "41 0/0 public | 1.3.6.1.2.1.1.6.0 02/4 -2147483648"},
         {"INTEGER of no bytes reads 0", Response(Binding(kLocation, FromHex("02 00"))),
-         "41 0/0 public | 1.3.6.1.2.1.1.6.0 02/4 0"},
+         "41 0/0 public | 1.3.6.1.2.1.1.6.0 02/4 0", "0 is written as one byte"},
         {"INTEGER of five bytes", Response(Binding(kLocation, FromHex("02 05 00 80 00 00 00"))),
          std::nullopt},
         {"Gauge 80 is not sign-extended", Response(Binding(kLocation, FromHex("42 01 80"))),
-         "41 0/0 public | 1.3.6.1.2.1.1.6.0 42/4 128"},
+         "41 0/0 public | 1.3.6.1.2.1.1.6.0 42/4 128", "128 is written behind a 00"},
         {"Counter of five bytes behind 00",
          Response(Binding(kLocation, FromHex("41 05 00 FF FF FF FF"))),
          "41 0/0 public | 1.3.6.1.2.1.1.6.0 41/4 4294967295"},
@@ -116,7 +128,7 @@ std::vector<DecodeCase> DecodeCases() {
         {"OID value", Response(Binding(kLocation, FromHex("06 07 2B 06 01 04 01 82 02"))),
          "41 0/0 public | 1.3.6.1.2.1.1.6.0 06/28 1.3.6.1.4.1.258"},
         {"unknown type is stepped over", Response(Binding(kLocation, FromHex("44 03 01 02 03"))),
-         "41 0/0 public | 1.3.6.1.2.1.1.6.0 44/3"},
+         "41 0/0 public | 1.3.6.1.2.1.1.6.0 44/3", "its content is not kept"},
         {"two bindings in order",
          Response(Cat({Binding(FromHex("2B 06 01 02 01 19 03 02 01 03 01"), Tlv(0x04, Str("P"))),
                        Binding(FromHex("2B 06 01 02 01 2B 05 01 01 01 01"), FromHex("02 01 07"))})),
@@ -126,7 +138,8 @@ std::vector<DecodeCase> DecodeCases() {
          "41 0/0 public | 0.0.5 05/0"},
         {"first subidentifier above 79 lies under 2",
          Response(Binding(FromHex("88 37 01"), nullValue)), "41 0/0 public | 2.999.1 05/0"},
-        {"empty name", Response(Binding({}, nullValue)), "41 0/0 public |  05/0"},
+        {"empty name", Response(Binding({}, nullValue)), "41 0/0 public |  05/0",
+         "an empty name is written as 0.0"},
         {"largest subidentifier", Response(Binding(FromHex("2B 8F FF FF FF 7F"), nullValue)),
          "41 0/0 public | 1.3.4294967295 05/0"},
         {"subidentifier beyond 32 bits", Response(Binding(FromHex("2B 90 80 80 80 00"), nullValue)),
@@ -149,9 +162,10 @@ std::vector<DecodeCase> DecodeCases() {
         {"long length forms up to four bytes",
          Cat({FromHex("30 84 00 00 00"), Bytes{static_cast<uint8_t>(plain.size() - 2)},
               Bytes(plain.begin() + 2, plain.end())}),
-         "41 0/0 public | 1.3.6.1.2.1.1.6.0 04/7 Room 12"},
+         "41 0/0 public | 1.3.6.1.2.1.1.6.0 04/7 Room 12",
+         "lengths are written in the fewest bytes"},
         {"bytes after the message are ignored", Cat({Response(room), FromHex("00 00 FF")}),
-         "41 0/0 public | 1.3.6.1.2.1.1.6.0 04/7 Room 12"},
+         "41 0/0 public | 1.3.6.1.2.1.1.6.0 04/7 Room 12", "they are no part of the message"},
     };
 }
 
@@ -168,6 +182,13 @@ TEST(SnmpDecode, TableOfDatagrams) {
         SnmpPduArray pdu = SnmpAllocPdus(1, message.Bindings.size());
         ASSERT_EQ(ConvertSnmpResponse(message, 0, pdu[0]), 0);
         EXPECT_EQ(Describe(message, pdu[0]), *c.Expected) << HexDump(c.Datagram);
+
+        const Bytes again = Reencode(message);
+        if (c.WrittenOtherwise) {
+            EXPECT_NE(again, c.Datagram) << "comes back byte for byte: drop its reason";
+        } else {
+            EXPECT_PRED_FORMAT2(test::SameBytes, again, c.Datagram);
+        }
     }
 }
 
@@ -216,6 +237,7 @@ TEST(SnmpDecode, AnswersOfARealAgentDecode) {
         EXPECT_EQ(message.Community, "public");
         SnmpPduArray pdu = SnmpAllocPdus(1, message.Bindings.size());
         EXPECT_EQ(ConvertSnmpResponse(message, 0, pdu[0]), 0);
+        EXPECT_PRED_FORMAT2(test::SameBytes, Reencode(message), datagram);
         ++files;
     }
     EXPECT_GE(files, 5);

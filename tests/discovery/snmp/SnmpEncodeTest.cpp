@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -200,9 +201,7 @@ TEST(SnmpEncode, WritesTheLayoutByteForByte) {
         std::size_t length = 0;
         ASSERT_EQ(EncodeSnmpMessage(request[0], c.RequestId, got, length), 0);
         got.resize(length);
-        EXPECT_TRUE(got == c.Expected) << "got:\n"
-                                       << HexDump(got) << "\nexpected:\n"
-                                       << HexDump(c.Expected);
+        EXPECT_PRED_FORMAT2(test::SameBytes, got, c.Expected);
     }
 }
 
@@ -270,6 +269,58 @@ TEST(SnmpEncode, RefusesRequestsItCannotWrite) {
     EXPECT_EQ(EncodeSnmpMessage(negative[0], 41, buffer, length), -1);
 }
 
+// The encoder measures the whole message first: a message it refuses leaves the buffer and the
+// length as they were, and one it takes fills exactly its length and not a byte beyond.
+TEST(SnmpEncode, WritesNothingItRefusesAndNothingPastTheMessage) {
+    const struct {
+        const char* Title;
+        RequestSpec Request;
+        std::size_t Buffer;
+        std::size_t Written;  // 0: refused
+    } cases[] = {
+        {"a type the program never sends", One(LocationOctets(0x44, Str("x"))), 100, 0},
+        {"message beyond 1536 bytes", One(LocationOctets(kSnmpOctetString, Bytes(1500, 'x'))),
+         kSnmpBufferSize, 0},
+        {"buffer one byte short", One(Name("1.3.6.1.2.1.1.6.0")), 43, 0},
+        {"buffer of exactly the message", One(Name("1.3.6.1.2.1.1.6.0")), 44, 44},
+        {"buffer larger than the message", One(Name("1.3.6.1.2.1.1.6.0")), 100, 44},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Title);
+        SnmpPduArray request = Build(c.Request);
+        Bytes buffer(c.Buffer, 0xEE);
+        std::size_t length = 777;
+        const int result = EncodeSnmpMessage(request[0], 41, buffer, length);
+        if (c.Written == 0) {
+            EXPECT_EQ(result, -1);
+            EXPECT_EQ(length, 777u);
+            EXPECT_EQ(std::count(buffer.begin(), buffer.end(), 0xEE),
+                      static_cast<std::ptrdiff_t>(c.Buffer));
+            continue;
+        }
+        ASSERT_EQ(result, 0);
+        EXPECT_EQ(length, c.Written);
+        EXPECT_EQ(std::count(buffer.begin() + c.Written, buffer.end(), 0xEE),
+                  static_cast<std::ptrdiff_t>(c.Buffer - c.Written));
+    }
+
+    // A decoded message written back is held to the same.
+    SnmpMessage message;
+    const Bytes answer = test::Response(
+        test::Binding(FromHex("2B 06 01 02 01 01 06 00"), Tlv(kSnmpOctetString, Str("Room 12"))));
+    ASSERT_EQ(DecodeSnmpMessage(answer, message), 0);
+    Bytes small(answer.size() - 1, 0xEE);
+    std::size_t length = 777;
+    EXPECT_EQ(EncodeSnmpMessage(message, small, length), -1);
+    EXPECT_EQ(length, 777u);
+    EXPECT_EQ(std::count(small.begin(), small.end(), 0xEE),
+              static_cast<std::ptrdiff_t>(small.size()));
+    Bytes exact(answer.size());
+    ASSERT_EQ(EncodeSnmpMessage(message, exact, length), 0);
+    EXPECT_EQ(length, answer.size());
+    EXPECT_PRED_FORMAT2(test::SameBytes, exact, answer);
+}
+
 // What the encoder writes, the decoder reads back field by field, and writing the converted
 // result again gives the same bytes.
 TEST(SnmpEncode, DecodesBackAndReencodesToTheSameBytes) {
@@ -306,9 +357,7 @@ TEST(SnmpEncode, DecodesBackAndReencodesToTheSameBytes) {
         std::size_t againLength = 0;
         ASSERT_EQ(EncodeSnmpMessage(back[0], c.RequestId, again, againLength), 0);
         again.resize(againLength);
-        EXPECT_TRUE(again == bytes) << "again:\n"
-                                    << HexDump(again) << "\nfirst:\n"
-                                    << HexDump(bytes);
+        EXPECT_PRED_FORMAT2(test::SameBytes, again, bytes);
     }
 }
 

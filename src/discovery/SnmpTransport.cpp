@@ -5,7 +5,6 @@
 #include <optional>
 #include <vector>
 
-#include "discovery/SnmpCommunity.h"
 #include "discovery/SnmpLocalBroadcast.h"
 #include "discovery/snmp/SnmpCodec.h"
 #include "platform/net/Ipv4Address.h"
@@ -29,7 +28,7 @@ struct EncodedRequest {
 
 // Fills an empty community, draws the request-id and encodes the request once for every send.
 std::optional<EncodedRequest> Encode(SnmpPdu& request) {
-    if (request.Community.empty()) request.Community = DefaultCommunity();
+    if (request.Community.empty()) request.Community = kPublicCommunity;
     EncodedRequest encoded;
     encoded.RequestId = NextSnmpRequestId();
     if (EncodeSnmpMessage(request, encoded.RequestId, encoded.Bytes, encoded.Length) != 0) {

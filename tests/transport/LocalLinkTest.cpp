@@ -5,7 +5,7 @@
 
 #include "app/PrinterEntry.h"
 #include "delivery/CPrinterLink.h"
-#include "looper/Watchdog.h"
+#include "support/Watchdog.h"
 #include "spool/MonitorFolder.h"
 #include "support/Cupsd.h"
 #include "support/PrinterSim.h"

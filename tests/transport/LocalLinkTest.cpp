@@ -6,7 +6,7 @@
 #include "app/PrinterEntry.h"
 #include "delivery/CPrinterLink.h"
 #include "support/Watchdog.h"
-#include "spool/MonitorFolder.h"
+#include "support/MonitorFolder.h"
 #include "support/Cupsd.h"
 #include "support/PrinterSim.h"
 #include "test-monitor/TestMonitor.h"

@@ -3,11 +3,11 @@
 
 #include "app/CPrintApp.h"
 #include "delivery/DeliveryRunParts.h"
-#include "platform/ui/qt/UiMain.h"
+#include "platform/ui/BackendChoice.h"
 
 int main(int argc, char** argv) {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
-    return pdv::RunWithUserInterface(argv[0], [&arguments] {
+    return pdv::RunWithChosenBackend(argv[0], [&arguments] {
         pdv::CPrintApp app;
         app.SetPrintRunParts(std::make_unique<pdv::DeliveryRunParts>(app, pdv::PrinterSenders()));
         app.InitInstance(arguments);

@@ -43,7 +43,8 @@ int CPrinterLink::OpenNetwork() {
                   target_.IpAddress[2], target_.IpAddress[3]);
     address_ = text;
 
-    const PrinterMibClient mib;
+    PrinterMibClient mib;
+    mib.Community = Community;
     std::vector<PrinterAnswer> answers;
     if (mib.FindPrintersAt(address_, answers) != 1 ||
         !ModelMatches(answers[0].Description.view(), target_.ModelName.view())) {
@@ -173,7 +174,9 @@ int CPrinterLink::Reconnect() {
     if (target_.IsNetwork()) {
         EndSocket(true);
         char location[kLocationChars];
-        if (!PrinterMibClient().QueryLocation(address_, location)) return 0;
+        PrinterMibClient mib;
+        mib.Community = Community;
+        if (!mib.QueryLocation(address_, location)) return 0;
     }
     std::this_thread::sleep_for(Timing.reconnectPause);
     return 1;

@@ -57,6 +57,8 @@ class CPrinterLink {
     PrinterCaps Caps = 0;
     // Read from the setup file when the link is made; tests may shorten the waits.
     PrintSocketTiming Timing;
+    // The community of the link's SNMP questions (the setup record's).
+    std::string Community;
 
   private:
     int OpenNetwork();

@@ -11,11 +11,13 @@ namespace pdv {
 // interface.
 class PrinterSendLink final : public SendLink {
   public:
-    PrinterSendLink(const SendTarget& target, Hwnd engine, const SetupRecord& setup)
+    PrinterSendLink(const SendTarget& target, Hwnd engine, const SetupRecord& setup,
+                    std::string community)
         : link_(target, engine) {
         link_.Timing.sendPause = setup.SendPause;
         link_.Timing.disconnectPause = setup.DisconnectPause;
         link_.Timing.reconnectPause = setup.ReconnectPause;
+        link_.Community = std::move(community);
     }
 
     int Open() override { return link_.Open(); }

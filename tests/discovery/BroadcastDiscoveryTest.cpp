@@ -11,8 +11,8 @@
 #include "discovery/PrinterMibClient.h"
 #include "discovery/SnmpLocalBroadcast.h"
 #include "discovery/SnmpTransport.h"
-#include "discovery/Watchdog.h"
-#include "net/NetNamespaces.h"
+#include "support/Watchdog.h"
+#include "support/NetNamespaces.h"
 
 namespace pdv {
 namespace {

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "e2e/InstalledProgram.h"
-#include "looper/Watchdog.h"
-#include "spool/MonitorFolder.h"
+#include "support/Watchdog.h"
+#include "support/MonitorFolder.h"
 #include "support/Cupsd.h"
 #include "support/PrinterSim.h"
 #include "support/TempDir.h"

@@ -13,11 +13,11 @@
 
 #include "app/PrinterEntry.h"
 #include "discovery/LocalPrinterStatus.h"
-#include "discovery/Watchdog.h"
+#include "support/Watchdog.h"
 #include "platform/spool/FakeSpooler.h"
 #include "platform/spool/MonitorSection.h"
 #include "platform/spool/MonitorWake.h"
-#include "spool/MonitorFolder.h"
+#include "support/MonitorFolder.h"
 #include "test-monitor/TestMonitor.h"
 
 namespace pdv {

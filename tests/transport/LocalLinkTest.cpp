@@ -5,8 +5,8 @@
 
 #include "app/PrinterEntry.h"
 #include "delivery/CPrinterLink.h"
-#include "looper/Watchdog.h"
-#include "spool/MonitorFolder.h"
+#include "support/Watchdog.h"
+#include "support/MonitorFolder.h"
 #include "support/Cupsd.h"
 #include "support/PrinterSim.h"
 #include "test-monitor/TestMonitor.h"

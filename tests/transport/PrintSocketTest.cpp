@@ -12,7 +12,7 @@
 #include "app/SetupRecord.h"
 #include "delivery/CPrintSocket.h"
 #include "delivery/CPrinterLink.h"
-#include "looper/Watchdog.h"
+#include "support/Watchdog.h"
 #include "support/TempDir.h"
 #include "transport/EngineStub.h"
 

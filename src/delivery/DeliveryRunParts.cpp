@@ -3,7 +3,7 @@
 #include "app/CPrintApp.h"
 #include "delivery/CPrintSend.h"
 #include "delivery/CResultThread.h"
-#include "delivery/PrinterSendLink.h"
+#include "delivery/PrinterEngineServices.h"
 
 namespace pdv {
 

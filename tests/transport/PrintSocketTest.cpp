@@ -11,7 +11,6 @@
 
 #include "app/SetupRecord.h"
 #include "delivery/CPrintSocket.h"
-#include "delivery/CPrinterLink.h"
 #include "looper/Watchdog.h"
 #include "support/TempDir.h"
 #include "transport/EngineStub.h"

@@ -128,7 +128,7 @@ bool CPrintApp::StartUp(const std::vector<std::string>& arguments) {
 
     // 8: the model files.
     std::string namelessModel;
-    if (!LoadModelProfiles(Models, Settings.DeptCodeEnabled, Texts, &namelessModel)) {
+    if (!LoadModelProfiles(Setup, Models, Settings.DeptCodeEnabled, Texts, &namelessModel)) {
         if (namelessModel.empty())
             ShowSetupFailure();
         else

@@ -30,14 +30,9 @@ void SetInstallFolder(std::string folder) {
     installFolderOverride = std::move(folder);
 }
 
-std::string InstallPath(std::string_view name) { return InstallFolder() + "/" + std::string(name); }
-
-int IniFile::SetFileBesideProgram(std::string_view name) {
-    FilePath = InstallPath(name);
-    return 1;
+int IniFile::IsPresent() const {
+    return IniFileIsPresent(FilePath) ? 1 : 0;
 }
-
-int IniFile::IsPresent() const { return IniFileIsPresent(FilePath) ? 1 : 0; }
 
 int IniFile::GetString(std::string& out, std::size_t size, std::string_view key,
                        std::string_view section) {

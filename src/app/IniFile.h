@@ -12,12 +12,10 @@ namespace pdv {
 // The accessor through which the program reads its installation files: a file path and a
 // current section. A read that names a section makes it the current one.
 class IniFile {
-public:
+  public:
     IniFile() = default;
     IniFile(std::string_view path, std::string_view section) : FilePath(path), Section(section) {}
 
-    // The file beside the program: its folder followed by name, used unchanged.
-    int SetFileBesideProgram(std::string_view name);
     int IsPresent() const;
 
     // Reads a text cut to size - 1 bytes; the two characters "\n" become CR LF. 0 when the key is
@@ -46,21 +44,16 @@ public:
     std::string FilePath;  // not cut: folders here may be longer than the old path limit
     FixedString<256> Section;
 
-private:
+  private:
     void Select(std::string_view section) {
         if (!section.empty()) Section = section;
     }
     std::string RawValue(std::string_view key, std::string_view section);
 };
 
-// The setup file of the installation, beside the program.
-inline constexpr std::string_view kSetupIni = "PDV.ini";
-
 // The folder the installation files are looked for in: the program's own folder. Tests point it
 // at an installation of their own.
 std::string InstallFolder();
 void SetInstallFolder(std::string folder);
-// A file of the installation, named relative to its folder.
-std::string InstallPath(std::string_view name);
 
 }  // namespace pdv

@@ -127,26 +127,19 @@ class ModelReader {
 
 }  // namespace
 
-int LoadModelProfiles(std::vector<ModelProfile>& models, int32_t& deptCodeEnabled,
-                      FileCheckTexts& texts, std::string* namelessModel) {
+int LoadModelProfiles(const SetupRecord& setup, std::vector<ModelProfile>& models,
+                      int32_t& deptCodeEnabled, FileCheckTexts& texts, std::string* namelessModel) {
     models.clear();
     deptCodeEnabled = 0;
-    IniFile setup;
-    setup.SetFileBesideProgram(kSetupIni);
-    std::string language;
-    setup.GetString(language, 260, "Language", "Main");
-    const MessageTable messages(InstallPath(language));
-    if (language.empty() || !messages.IsPresent()) return 0;
+    const MessageTable messages(setup.LanguagePath);
+    if (setup.LanguagePath.empty() || !messages.IsPresent()) return 0;
 
-    const int modelNum = setup.GetInt("Model Num", "SUPPORT MODEL");
-    if (modelNum <= 0) return 0;
-    std::vector<ModelProfile> loaded(static_cast<size_t>(std::min(modelNum, kMaxModels)));
+    if (setup.ModelFiles.empty()) return 0;
+    std::vector<ModelProfile> loaded(setup.ModelFiles.size());
     std::vector<std::string> files;
     for (size_t m = 0; m < loaded.size(); ++m) {
-        std::string name;
-        setup.GetString(name, 260, "Model" + std::to_string(m + 1), "SUPPORT MODEL");
-        IniFile model;
-        model.SetFileBesideProgram(name);
+        const std::string& name = setup.ModelFiles[m];
+        IniFile model(setup.PathOf(name), "Main");
         if (name.empty() || !model.IsPresent()) return 0;
         model.GetString(loaded[m].MachineName, "Machine", "Main");
         // Without its name no printer can use the model: the file is not what the setup says.

@@ -7,6 +7,7 @@
 
 #include "app/ModelProfile.h"
 #include "app/PrintSettings.h"
+#include "app/SetupRecord.h"
 
 namespace pdv {
 
@@ -19,18 +20,20 @@ struct FileCheckTexts {
 
 // Counts the installation files may give, held to these so that a wrong or hostile number
 // cannot ask for unbounded memory or time; a larger count reads as the limit.
-inline constexpr int kMaxModels = 100;         // `Model Num`
-inline constexpr int kMaxModelFileTypes = 64;  // `Support file`
-inline constexpr int kMaxOptionNames = 32;     // "%dOptionNum"
-inline constexpr int kMaxTableEntries = 256;   // PaperNum, MediaNum, TrayNum, BindingNum
-inline constexpr int kMaxPortNames = 64;       // PortNum
+inline constexpr int kMaxModels = kMaxSetupModels;  // `Model Num`
+inline constexpr int kMaxModelFileTypes = 64;       // `Support file`
+inline constexpr int kMaxOptionNames = 32;          // "%dOptionNum"
+inline constexpr int kMaxTableEntries = 256;        // PaperNum, MediaNum, TrayNum, BindingNum
+inline constexpr int kMaxPortNames = 64;            // PortNum
 
-// Reads the model files the setup file lists, in its order. 1 on success; 0 (with models left
-// empty) when the language file or a model file is missing, no model is listed, or one of the
-// texts is missing; also when a model file names no model (no Machine under [Main]: binary data
-// or another file in its place), whose path then goes to namelessModel when given.
-int LoadModelProfiles(std::vector<ModelProfile>& models, int32_t& deptCodeEnabled,
-                      FileCheckTexts& texts, std::string* namelessModel = nullptr);
+// Reads the model files the setup record lists, in its order, with the texts of its language file.
+// 1 on success; 0 (with models left empty) when the language file or a model file is missing, no
+// model is listed, or one of the texts is missing; also when a model file names no model (no
+// Machine under [Main]: binary data or another file in its place), whose path then goes to
+// namelessModel when given.
+int LoadModelProfiles(const SetupRecord& setup, std::vector<ModelProfile>& models,
+                      int32_t& deptCodeEnabled, FileCheckTexts& texts,
+                      std::string* namelessModel = nullptr);
 
 // The model of a printer: the one at its ModelIndex when the names agree, else the first of its
 // name; nullptr when no model has its name.

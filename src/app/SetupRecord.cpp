@@ -1,5 +1,6 @@
 #include "app/SetupRecord.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "app/IniFile.h"
@@ -45,6 +46,12 @@ SetupRecord ReadSetupRecord(const std::string& folder) {
     record.DisconnectPause = Pause(setup, "DisconnectPause", record.DisconnectPause);
     record.ReconnectPause = Pause(setup, "ReconnectPause", record.ReconnectPause);
     record.PasswordKey = PasswordKey(setup);
+    const int models = std::min(setup.GetInt("Model Num", "SUPPORT MODEL"), kMaxSetupModels);
+    for (int m = 1; m <= models; ++m) {
+        std::string name;
+        setup.GetString(name, 260, "Model" + std::to_string(m), "SUPPORT MODEL");
+        record.ModelFiles.push_back(std::move(name));
+    }
     return record;
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/base/FixedString.h"
 
@@ -27,10 +28,19 @@ struct SetupRecord {
     std::chrono::milliseconds DisconnectPause{100};
     std::chrono::milliseconds ReconnectPause{300};
     uint32_t PasswordKey = 0;  // scrambles the saved password when no keyring takes it
+    // The model files of section "SUPPORT MODEL" in their order, named relative to Folder (a
+    // name may be empty); as many as "Model Num" says, at most kMaxSetupModels.
+    std::vector<std::string> ModelFiles;
 
     // A file of the installation, named relative to its folder.
     std::string PathOf(std::string_view name) const { return Folder + "/" + std::string(name); }
 };
+
+// The setup file of an installation, in its folder.
+inline constexpr std::string_view kSetupIni = "PDV.ini";
+
+// "Model Num" above this reads as this, so that a hostile number cannot ask for unbounded work.
+inline constexpr int kMaxSetupModels = 100;
 
 // Reads the setup file (kSetupIni) of the installation in `folder` (absolute). Missing values take
 // their defaults; Present says whether there was a file at all.

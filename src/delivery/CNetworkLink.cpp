@@ -1,10 +1,10 @@
 #include "delivery/CNetworkLink.h"
 
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "delivery/SendMessages.h"
-#include "discovery/PrinterMibClient.h"
 #include "platform/net/Ipv4Address.h"
 
 namespace pdv {
@@ -15,8 +15,9 @@ constexpr std::size_t kLocationChars = 256;
 
 }  // namespace
 
-CNetworkLink::CNetworkLink(const SendTarget& target, Hwnd engineWindow, PrintSocketTiming timing)
-    : CPrinterLink(target, engineWindow), timing_(timing) {}
+CNetworkLink::CNetworkLink(const SendTarget& target, Hwnd engineWindow, PrintSocketTiming timing,
+                           std::string community)
+    : CPrinterLink(target, engineWindow), timing_(timing), community_(std::move(community)) {}
 
 CNetworkLink::~CNetworkLink() {
     EndSocket(socket_ && !socket_->Unfinished());
@@ -26,7 +27,7 @@ int CNetworkLink::Open() {
     caps_ = 0;
     address_ = FormatIPv4(target_.IpAddress);
 
-    const PrinterMibClient mib;
+    const PrinterMibClient mib = Mib();
     std::vector<PrinterAnswer> answers;
     if (mib.FindPrintersAt(address_, answers) != 1 ||
         !IsExpectedModel(answers[0].Description.view())) {
@@ -43,6 +44,12 @@ int CNetworkLink::Open() {
     if (!mib.QueryLocation(address_, location)) return 0;
     fileIndex_ = 0;
     return 1;
+}
+
+PrinterMibClient CNetworkLink::Mib() const {
+    PrinterMibClient mib;
+    mib.Community = community_;
+    return mib;
 }
 
 int CNetworkLink::ConnectSocket() {
@@ -117,7 +124,7 @@ int CNetworkLink::Disconnect() {
 int CNetworkLink::Reconnect() {
     EndSocket(true);
     char location[kLocationChars];
-    if (!PrinterMibClient().QueryLocation(address_, location)) return 0;
+    if (!Mib().QueryLocation(address_, location)) return 0;
     std::this_thread::sleep_for(timing_.reconnectPause);
     return 1;
 }

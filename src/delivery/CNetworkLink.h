@@ -7,6 +7,7 @@
 
 #include "delivery/CPrintSocket.h"
 #include "delivery/CPrinterLink.h"
+#include "discovery/PrinterMibClient.h"
 
 namespace pdv {
 
@@ -16,7 +17,9 @@ namespace pdv {
 // opens none.
 class CNetworkLink final : public CPrinterLink {
   public:
-    CNetworkLink(const SendTarget& target, Hwnd engineWindow, PrintSocketTiming timing = {});
+    // community: what the link's SNMP questions carry (empty gives "public").
+    CNetworkLink(const SendTarget& target, Hwnd engineWindow, PrintSocketTiming timing = {},
+                 std::string community = {});
     // A job the printer has not taken whole is cut; anything else ends gracefully.
     ~CNetworkLink() override;
     CNetworkLink(const CNetworkLink&) = delete;
@@ -38,15 +41,18 @@ class CNetworkLink final : public CPrinterLink {
     int Reconnect() override;
 
     const PrintSocketTiming& Timing() const { return timing_; }
+    const std::string& Community() const { return community_; }
     const std::string& AddressText() const { return address_; }
     // Words for the failure of the connection, for a prompt or a log.
     std::string LastErrorText() const;
 
   private:
+    PrinterMibClient Mib() const;
     int ConnectSocket();
     void EndSocket(bool gracefully);
 
     PrintSocketTiming timing_;
+    std::string community_;
     std::string address_;
     int fileIndex_ = 0;
     std::unique_ptr<CPrintSocket> socket_;

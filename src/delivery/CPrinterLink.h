@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "app/SetupRecord.h"
@@ -35,9 +36,9 @@ class CPrinterLink : public SendLink {
     PrinterCaps caps_ = 0;
 };
 
-// The link to the target's printer, with the setup's pauses: a network link for a network
-// printer, else a spooler link.
+// The link to the target's printer, with the setup's pauses: a network link, whose SNMP
+// questions carry `community`, for a network printer, else a spooler link.
 std::unique_ptr<SendLink> MakePrinterLink(const SendTarget& target, Hwnd engineWindow,
-                                          const SetupRecord& setup);
+                                          const SetupRecord& setup, const std::string& community);
 
 }  // namespace pdv

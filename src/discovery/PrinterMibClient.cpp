@@ -35,9 +35,10 @@ constexpr uint32_t kVendorPowerSave = 40000;
 constexpr uint32_t kVendorFirstError = 15011;
 
 // A request of one binding asking for oid, with a NULL value.
-SnmpPduArray MakeRequest(uint8_t pduType, std::string_view oid) {
+SnmpPduArray MakeRequest(std::string_view community, uint8_t pduType, std::string_view oid) {
     SnmpPduArray request = SnmpAllocPdus(1, 1);
     if (request) {
+        request[0].Community = community;
         request[0].PduType = pduType;
         request[0].VarBinds[0].Oid = oid;
     }
@@ -53,7 +54,7 @@ bool IsInteger(const SnmpVarBind& binding, uint32_t value) {
 PrinterMibClient::GetOutcome PrinterMibClient::Get(std::string_view address, std::string_view oid,
                                                    SnmpVarBind& value) const {
     if (oid.size() >= sizeof(SnmpVarBind::Oid)) return GetOutcome::kNoAnswer;
-    SnmpPduArray request = MakeRequest(kSnmpGetRequest, oid);
+    SnmpPduArray request = MakeRequest(Community, kSnmpGetRequest, oid);
     SnmpPduArray response = SnmpAllocPdus(1, 1);
     if (!request || !response || SnmpQuery(address, TimeoutSec, request[0], response[0]) != 0 ||
         response[0].ErrorStatus != kSnmpNoError) {
@@ -66,7 +67,7 @@ PrinterMibClient::GetOutcome PrinterMibClient::Get(std::string_view address, std
 template <class Visit>
 bool PrinterMibClient::Walk(std::string_view address, std::string_view column,
                             Visit&& visit) const {
-    SnmpPduArray request = MakeRequest(kSnmpGetNextRequest, column);
+    SnmpPduArray request = MakeRequest(Community, kSnmpGetNextRequest, column);
     SnmpPduArray response = SnmpAllocPdus(1, 1);
     if (!request || !response || column.size() >= sizeof(SnmpVarBind::Oid)) return false;
     for (int step = 0; step < kMaxWalkSteps; ++step) {
@@ -90,6 +91,7 @@ int PrinterMibClient::Discover(std::string_view target, bool requireNoError,
     answers.clear();
     SnmpPduArray request = SnmpAllocPdus(1, 2);
     if (!request) return 0;
+    request[0].Community = Community;
     request[0].PduType = kSnmpGetNextRequest;
     request[0].VarBinds[0].Oid = kDeviceDescr;
     request[0].VarBinds[1].Oid = kPrinterMib;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 #include <type_traits>
 #include <vector>
@@ -28,6 +29,9 @@ class PrinterMibClient {
     static constexpr std::size_t kFirstDiscoveryCapacity = 50;
 
     int32_t TimeoutSec = 3;
+    // The community every request carries; empty gives "public" (SnmpCommunity.h says where the
+    // program's own comes from).
+    std::string Community;
 
     // Printers on every local network, or at one address (which may be a directed broadcast).
     // Return the number of answers, 0 when none or when the query failed.

@@ -1,7 +1,5 @@
 #include "discovery/SnmpCommunity.h"
 
-#include <filesystem>
-
 #include "discovery/SnmpPdu.h"
 #include "platform/store/IniReader.h"
 #include "platform/sys/FileNames.h"
@@ -11,33 +9,27 @@ namespace pdv {
 
 namespace {
 
-constexpr const char* kPublic = "public";
 // The caller's buffer holds 260 characters; a request's community field holds 130.
 constexpr std::size_t kReadBuffer = 260;
 constexpr std::size_t kMaxCommunity = decltype(SnmpPdu::Community)::capacity() - 1;
 
 }  // namespace
 
-std::string CommunityFromFiles(const std::string& setupIni, const std::string& appDataFolder) {
-    const std::string company = IniReadString(setupIni, "Main", "Company", 256);
-    if (company.empty() || appDataFolder.empty()) return kPublic;
+std::string CommunityOfCompany(std::string_view company, const std::string& appDataFolder) {
+    if (company.empty() || appDataFolder.empty()) return std::string(kPublicCommunity);
     // The company name becomes two folder names; escaped so it stays inside the data folder.
-    const std::string folder = EscapeFileName(company);
+    const std::string folder = EscapeFileName(std::string(company));
     const std::string file =
         appDataFolder + "/" + folder + "/" + folder + "-XFM/LinkShare/LinkShare.ini";
     const std::string name = IniReadString(file, "SearchOption", "ComName", kReadBuffer);
     // A name longer than a request can carry would go out cut and never match; the default
     // stands in for it.
-    if (name.empty() || name.size() > kMaxCommunity) return kPublic;
+    if (name.empty() || name.size() > kMaxCommunity) return std::string(kPublicCommunity);
     return name;
 }
 
-std::string DefaultCommunity() {
-    const std::string program = ProgramPath();
-    if (program.empty()) return kPublic;
-    const std::string setupIni =
-        (std::filesystem::path(program).parent_path() / "PDV.ini").string();
-    return CommunityFromFiles(setupIni, AppDataFolder());
+std::string CommunityOfCompany(std::string_view company) {
+    return CommunityOfCompany(company, AppDataFolder());
 }
 
 }  // namespace pdv

@@ -1,14 +1,16 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace pdv {
 
-// The community of requests that name none: key "ComName" of section "SearchOption" in the
-// companion network tool's LinkShare.ini, else "public". Read afresh on every call.
-std::string DefaultCommunity();
+// The community the program's requests carry: key "ComName" of section "SearchOption" in the
+// companion network tool's LinkShare.ini, kept in the user's application-data folder under the
+// setup file's Company; "public" without a company or a usable name.
+std::string CommunityOfCompany(std::string_view company);
 
-// The same from an explicit setup file (for its "Company") and application-data folder.
-std::string CommunityFromFiles(const std::string& setupIni, const std::string& appDataFolder);
+// The same from an explicit application-data folder.
+std::string CommunityOfCompany(std::string_view company, const std::string& appDataFolder);
 
 }  // namespace pdv

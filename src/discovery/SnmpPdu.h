@@ -14,6 +14,8 @@ namespace pdv {
 inline constexpr std::size_t kSnmpBufferSize = 1536;  // request and datagram buffers
 inline constexpr std::size_t kSnmpMaxSubIds = 128;
 inline constexpr std::size_t kSnmpMaxCommunity = 128;  // of a received community
+// The community of a request that names none.
+inline constexpr std::string_view kPublicCommunity = "public";
 inline constexpr int32_t kSnmpMaxValueLength = 1535;
 inline constexpr uint16_t kSnmpPort = 161;
 

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "discovery/SnmpCodec.h"
-#include "discovery/SnmpCommunity.h"
 #include "discovery/SnmpLocalBroadcast.h"
 #include "platform/net/Ipv4Address.h"
 #include "platform/net/UdpSocket.h"
@@ -29,7 +28,7 @@ struct EncodedRequest {
 
 // Fills an empty community, draws the request-id and encodes the request once for every send.
 std::optional<EncodedRequest> Encode(SnmpPdu& request) {
-    if (request.Community.empty()) request.Community = DefaultCommunity();
+    if (request.Community.empty()) request.Community = kPublicCommunity;
     EncodedRequest encoded;
     encoded.RequestId = NextSnmpRequestId();
     if (EncodeSnmpMessage(request, encoded.RequestId, encoded.Bytes, encoded.Length) != 0) {

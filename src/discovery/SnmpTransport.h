@@ -16,7 +16,7 @@ inline constexpr int32_t kSnmpMaxAnswers = 1024;
 // Sends request to UDP port 161 of host (a dotted address or a host name) and waits up to
 // timeout for the answer: the first datagram from that host's port 161 that decodes and carries
 // the request-id sent. Anything else is not the answer and is dropped; the time-out bounds the
-// whole query. An empty Community is filled from DefaultCommunity first. Returns 0, or -1.
+// whole query. An empty Community is filled with "public" first. Returns 0, or -1.
 int SnmpQuery(std::string_view host, std::chrono::milliseconds timeout, SnmpPdu& request,
               SnmpPdu& response);
 int SnmpQuery(std::string_view host, int timeoutSec, SnmpPdu& request, SnmpPdu& response);

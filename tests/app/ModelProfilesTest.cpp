@@ -19,9 +19,9 @@ struct Loaded {
 };
 
 Loaded Load(Installation& install) {
-    install.Install();
+    const std::string folder = install.Install();
     Loaded l;
-    l.result = LoadModelProfiles(l.models, l.deptCode, l.texts);
+    l.result = LoadModelProfiles(ReadSetupRecord(folder), l.models, l.deptCode, l.texts);
     return l;
 }
 

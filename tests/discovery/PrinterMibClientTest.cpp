@@ -299,5 +299,28 @@ TEST_F(PrinterMibClientTest, DiscoveryAtOneAddressHearsOnlyThatAddress) {
               (std::vector<int>{127, 77, 0, 20}));
 }
 
+// Every kind of request carries the client's community; none is left to a default.
+TEST_F(PrinterMibClientTest, RequestsCarryTheClientsCommunity) {
+    const MibTree printer = Tree({
+        {Sub(kDescr, "1"), TextValue("printer")},
+        {"1.3.6.1.2.1.43.5.1.1.1.1", IntegerValue(1)},
+        {"1.3.6.1.2.1.1.6.0", TextValue("Room 4")},
+        {Sub(kDisk, "1"), IntegerValue(3)},
+    });
+    FakeAgent agent("127.77.0.21",
+                    [&printer](const SnmpMessage& r) { return AnswerFromTree(printer, r); });
+    ASSERT_TRUE(agent.ok());
+    PrinterMibClient client;
+    client.Community = "room-4-only";
+    std::vector<PrinterAnswer> answers;
+    ASSERT_EQ(client.FindPrintersAt("127.77.0.21", answers), 1);
+    EXPECT_EQ(agent.lastCommunity(), "room-4-only") << "discovery";
+    char location[64];
+    ASSERT_EQ(client.QueryLocation("127.77.0.21", location), 1);
+    EXPECT_EQ(agent.lastCommunity(), "room-4-only") << "get";
+    EXPECT_EQ(client.HasHardDisk("127.77.0.21"), 1);
+    EXPECT_EQ(agent.lastCommunity(), "room-4-only") << "walk";
+}
+
 }  // namespace
 }  // namespace pdv

@@ -128,7 +128,6 @@ TEST(SnmpLocalBroadcast, SkipRulesAndDuplicates) {
 
 TEST(SnmpCommunity, LinkShareFileOrPublic) {
     test::TempDir dir;
-    const std::string setup = dir.Write("program/PDV.ini", "[Main]\nCompany=Quorvane\n");
     const std::string data = dir / "data";
     const std::string linkShare = "data/Quorvane/Quorvane-XFM/LinkShare/LinkShare.ini";
     const struct {
@@ -154,19 +153,18 @@ TEST(SnmpCommunity, LinkShareFileOrPublic) {
             content = "[SearchOption]\nComName=" + std::string(n, 'k') + "\n";
         }
         if (c.Content) dir.Write(linkShare, content);
-        EXPECT_EQ(CommunityFromFiles(setup, data), c.Expected);
+        EXPECT_EQ(CommunityOfCompany("Quorvane", data), c.Expected);
     }
 }
 
 TEST(SnmpCommunity, CompanyNameStaysInsideTheDataFolder) {
     test::TempDir dir;
-    const std::string setup = dir.Write("PDV.ini", "[Main]\nCompany=../escape\n");
     // A file where an unescaped name would lead.
     dir.Write("escape/../escape-XFM/LinkShare/LinkShare.ini", "[SearchOption]\nComName=wrong\n");
     dir.Write("data/x", "");
-    EXPECT_EQ(CommunityFromFiles(setup, dir / "data"), "public");
-    const std::string noCompany = dir.Write("Empty.ini", "[Main]\n");
-    EXPECT_EQ(CommunityFromFiles(noCompany, dir / "data"), "public");
+    EXPECT_EQ(CommunityOfCompany("../escape", dir / "data"), "public");
+    dir.Write("data/-XFM/LinkShare/LinkShare.ini", "[SearchOption]\nComName=nameless\n");
+    EXPECT_EQ(CommunityOfCompany("", dir / "data"), "public");
 }
 
 }  // namespace

@@ -134,7 +134,6 @@ TEST_F(SnmpTransport, EmptyCommunityIsTheDefaultOne) {
     Exchange x;
     x.Request[0].Community = "";
     ASSERT_EQ(x.Query("127.77.0.4", 5s), 0);
-    // The test program has no setup file beside it, so the default is "public".
     EXPECT_EQ(x.Request[0].Community, "public");
     EXPECT_EQ(agent.lastCommunity(), "public");
 }

@@ -100,12 +100,9 @@ const std::set<std::string> kTrayValues = {"TRAY1", "TRAY2",      "TRAY3",   "TR
 
 class ModelFilesTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        SetInstallFolder(DistFolder());
-        ASSERT_EQ(LoadModelProfiles(models_, deptCode_, texts_), 1);
-    }
-    void TearDown() override { SetInstallFolder({}); }
+    void SetUp() override { ASSERT_EQ(LoadModelProfiles(setup_, models_, deptCode_, texts_), 1); }
 
+    const SetupRecord setup_ = ReadSetupRecord(DistFolder());
     std::vector<ModelProfile> models_;
     int32_t deptCode_ = -1;
     FileCheckTexts texts_;
@@ -124,12 +121,10 @@ TEST_F(ModelFilesTest, LoadsTheThreeModelsInSetupOrder) {
         for (const auto& p : got.Ports) ports.emplace_back(p.view());
         EXPECT_EQ(ports, want.ports) << want.machine;
         // Each model's own word on department codes; the loader only keeps whether any says yes.
-        IniFile model;
         std::string file;
-        IniFile setup;
-        setup.SetFileBesideProgram(kSetupIni);
-        setup.GetString(file, 260, "Model" + std::to_string(m + 1), "SUPPORT MODEL");
-        model.SetFileBesideProgram(file);
+        IniFile(DistFile(kSetupIni), "SUPPORT MODEL")
+            .GetString(file, 260, "Model" + std::to_string(m + 1));
+        IniFile model(DistFile(file), "Main");
         std::string dept;
         model.GetString(dept, 256, "Department Code", "Main");
         EXPECT_EQ(dept == "TRUE", want.deptCode) << want.machine;

@@ -61,12 +61,10 @@ const std::vector<SampleCase>& Samples() {
 }
 
 TEST(SampleFilesTest, EachSampleIsTakenAsItsTypeByTheModelsThatPrintIt) {
-    SetInstallFolder(DistFolder());
     std::vector<ModelProfile> models;
     int32_t deptCode = 0;
     FileCheckTexts texts;
-    ASSERT_EQ(LoadModelProfiles(models, deptCode, texts), 1);
-    SetInstallFolder({});
+    ASSERT_EQ(LoadModelProfiles(ReadSetupRecord(DistFolder()), models, deptCode, texts), 1);
     for (const SampleCase& sample : Samples()) {
         const std::string bytes = FileBytes(SampleFile(sample.file));
         ASSERT_FALSE(bytes.empty()) << sample.file;

@@ -10,20 +10,14 @@
 #include "ShippedInstallation.h"
 #include "app/IniFile.h"
 #include "app/MessageTable.h"
+#include "app/SetupRecord.h"
 
 namespace pdv::test {
 namespace {
 
 class SetupFileTest : public ::testing::Test {
   protected:
-    void SetUp() override { SetInstallFolder(DistFolder()); }
-    void TearDown() override { SetInstallFolder({}); }
-
-    IniFile SetupIni() {
-        IniFile setup;
-        setup.SetFileBesideProgram(kSetupIni);
-        return setup;
-    }
+    IniFile SetupIni() { return IniFile(DistFile(kSetupIni), "Main"); }
 };
 
 TEST_F(SetupFileTest, MainValuesAreUsableAsShipped) {
@@ -48,7 +42,7 @@ TEST_F(SetupFileTest, MainValuesAreUsableAsShipped) {
     EXPECT_TRUE(PlainInteger(pause).has_value() && *PlainInteger(pause) >= 0) << pause;
     ASSERT_TRUE(setup.GetString(language, 260, "Language"));
     EXPECT_EQ(language, kLanguageFile);
-    EXPECT_TRUE(IniFileIsPresent(InstallPath(language)));
+    EXPECT_TRUE(IniFileIsPresent(DistFile(language)));
     std::string regName, guid;
     EXPECT_TRUE(setup.GetString(regName, 256, "REG_NAME"));
     ASSERT_TRUE(setup.GetString(guid, 128, "GUID"));
@@ -63,7 +57,7 @@ TEST_F(SetupFileTest, EveryListedModelFileIsPresentAndNoneIsLeftOver) {
     for (int m = 1; m <= count; ++m) {
         std::string name;
         ASSERT_TRUE(setup.GetString(name, 260, "Model" + std::to_string(m))) << m;
-        EXPECT_TRUE(IniFileIsPresent(InstallPath(name))) << name;
+        EXPECT_TRUE(IniFileIsPresent(DistFile(name))) << name;
         EXPECT_TRUE(files.insert(name).second) << name << " listed twice";
     }
     std::string beyond;
@@ -136,18 +130,13 @@ TEST_F(SetupFileTest, EveryMessageTheProgramReadsIsPresentAndWhole) {
 
 TEST_F(SetupFileTest, FormatTextsHoldExactlyTheConversionsTheirCallersFill) {
     // Every other text is shown as it stands and must hold no conversion at all.
-    const std::map<std::string, std::string> formats = {{"IDS_VERSION", "s"},
-                                                        {"IDS_LAB_PRINTER_NAME", "s"},
-                                                        {"IDS_LAB_FILENAME", "s"},
-                                                        {"IDS_FILESIZE_ERR", "d"},
-                                                        {"IDS_PRINTER_OVER", "d"},
-                                                        {"IDS_SETTINGS_NO_ACCESS", "s"},
-                                                        {"IDS_SETTINGS_FOLDER", "s"},
-                                                        {"IDS_SETTINGS_NOT_FILE", "s"},
-                                                        {"IDS_SETTINGS_NOT_TEXT", "s"},
-                                                        {"IDS_SETTINGS_READ_ERROR", "s"},
-                                                        {"IDS_MODEL_NO_NAME", "s"},
-                                                        {"IDS_PASSWORD_IN_FILE", "s"}};
+    const std::map<std::string, std::string> formats = {
+        {"IDS_VERSION", "s"},           {"IDS_LAB_PRINTER_NAME", "s"},
+        {"IDS_LAB_FILENAME", "s"},      {"IDS_FILESIZE_ERR", "d"},
+        {"IDS_PRINTER_OVER", "d"},      {"IDS_SETTINGS_NO_ACCESS", "s"},
+        {"IDS_SETTINGS_FOLDER", "s"},   {"IDS_SETTINGS_NOT_FILE", "s"},
+        {"IDS_SETTINGS_NOT_TEXT", "s"}, {"IDS_SETTINGS_READ_ERROR", "s"},
+        {"IDS_MODEL_NO_NAME", "s"},     {"IDS_PASSWORD_IN_FILE", "s"}};
     const MessageTable messages(DistFile(kLanguageFile));
     const auto keys = SectionKeys(DistFile(kLanguageFile), "Message");
     ASSERT_FALSE(keys.empty());

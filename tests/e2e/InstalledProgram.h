@@ -72,6 +72,7 @@ class Installed {
         for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
         std::vector<std::string> env{"PDV_UI=console", "XDG_CONFIG_HOME=" + (dir / "config"),
+                                     "XDG_DATA_HOME=" + (dir / "data"),
                                      "XDG_RUNTIME_DIR=" + (dir / "run"), "PDV_KEYRING=off",
                                      "PATH=/usr/bin:/bin"};
         // The private print server and the status monitor of the local printer.

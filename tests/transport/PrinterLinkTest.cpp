@@ -14,7 +14,7 @@ namespace {
 using std::chrono::milliseconds;
 
 // The print run's links come from one place: the kind of link follows the target, and every
-// pause the setup file gives reaches the link that makes it.
+// pause the setup file gives, and the site's community, reach the link that uses them.
 TEST(MakePrinterLink, ChoosesTheLinkByTheTargetAndGivesItTheSetupsPauses) {
     struct Case {
         const char* title;
@@ -40,7 +40,7 @@ TEST(MakePrinterLink, ChoosesTheLinkByTheTargetAndGivesItTheSetupsPauses) {
         setup.SendPause = c.send;
         setup.DisconnectPause = c.disconnect;
         setup.ReconnectPause = c.reconnect;
-        const std::unique_ptr<SendLink> link = MakePrinterLink(target, 0, setup);
+        const std::unique_ptr<SendLink> link = MakePrinterLink(target, 0, setup, "room-4-only");
         ASSERT_TRUE(link);
         if (c.kindPort == kKindNetwork) {
             const auto* network = dynamic_cast<const CNetworkLink*>(link.get());
@@ -48,6 +48,7 @@ TEST(MakePrinterLink, ChoosesTheLinkByTheTargetAndGivesItTheSetupsPauses) {
             EXPECT_EQ(network->Timing().sendPause, c.send);
             EXPECT_EQ(network->Timing().disconnectPause, c.disconnect);
             EXPECT_EQ(network->Timing().reconnectPause, c.reconnect);
+            EXPECT_EQ(network->Community(), "room-4-only");
         } else {
             const auto* spooler = dynamic_cast<const CSpoolerLink*>(link.get());
             ASSERT_NE(spooler, nullptr) << "a local printer needs the spooler link";

@@ -19,9 +19,10 @@ using pdv::PrinterAnswer;
 using pdv::PrinterMibClient;
 
 constexpr const char* kUsage =
-    "usage: pdv-probe [--timeout SECONDS] ADDRESS      printers at one address\n"
-    "       pdv-probe [--timeout SECONDS] --broadcast  printers on every local network\n"
-    "       pdv-probe [--timeout SECONDS] --location ADDRESS   sysLocation only\n";
+    "usage: pdv-probe [OPTIONS] ADDRESS              printers at one address\n"
+    "       pdv-probe [OPTIONS] --broadcast          printers on every local network\n"
+    "       pdv-probe [OPTIONS] --location ADDRESS   sysLocation only\n"
+    "options: --timeout SECONDS (3), --community NAME (public)\n";
 
 const char* StatusMeaning(int32_t status) {
     switch (status) {
@@ -98,6 +99,8 @@ int main(int argc, char** argv) {
         const std::string_view arg = argv[i];
         if (arg == "--timeout" && i + 1 < argc) {
             client.TimeoutSec = std::atoi(argv[++i]);
+        } else if (arg == "--community" && i + 1 < argc) {
+            client.Community = argv[++i];
         } else if (arg == "--broadcast") {
             broadcast = true;
         } else if (arg == "--location") {

@@ -1,0 +1,4 @@
+#pragma once
+
+#include "delivery/Sender.h"
+#include "platform/net/Socket.h"

@@ -1,0 +1,6 @@
+#pragma once
+
+#include <QWidget>
+
+#include "delivery/Sender.h"
+#include "ui/Window.h"

@@ -7,15 +7,16 @@
 #include <filesystem>
 #include <string>
 
-#include "app/CPrintApp.h"
 #include "app/IniFile.h"
 #include "platform/ui/headless/HeadlessBackend.h"
+#include "program/CPrintApp.h"
 
 namespace {
 
 void StartUpToTheWayOn(benchmark::State& state) {
     const std::string home =
-        (std::filesystem::temp_directory_path() / ("pdv-bench-" + std::to_string(getpid()))).string();
+        (std::filesystem::temp_directory_path() / ("pdv-bench-" + std::to_string(getpid())))
+            .string();
     std::filesystem::create_directories(home);
     setenv("XDG_CONFIG_HOME", home.c_str(), 1);
     setenv("XDG_RUNTIME_DIR", home.c_str(), 1);
@@ -27,6 +28,7 @@ void StartUpToTheWayOn(benchmark::State& state) {
                                             samples + "sample.jpg"};
     for (auto _ : state) {
         pdv::CPrintApp app;
+        app.StopAfterStartUp();
         app.InitInstance(files);
         if (app.ExitCode() != 0) state.SkipWithError("start-up failed");
         benchmark::DoNotOptimize(app.Files.Count);

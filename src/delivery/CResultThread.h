@@ -4,11 +4,25 @@
 #include <cstdint>
 #include <string>
 
-#include "app/PrintRun.h"
+#include "platform/looper/Thread.h"
 
 namespace pdv {
 
 class PersistentSettings;
+
+// The result window's thread as the print run sees it; a run's tests put one in whose window
+// cannot be made.
+class ResultWindowThread : public Thread {
+  public:
+    using Thread::Thread;
+    // The window's handle once it exists, else 0; any thread may ask.
+    virtual Hwnd Window() const = 0;
+    // Outcomes the window received and how many of them say "sent" or "cancelled"; read once it
+    // has ended.
+    virtual int Reported() const = 0;
+    virtual int Sent() const = 0;
+    virtual int Cancelled() const = 0;
+};
 
 // The thread of the result window: it runs the window modally and ends with it.
 class CResultThread : public ResultWindowThread {

@@ -11,7 +11,7 @@
 #include "discovery/PrinterMibClient.h"
 #include "discovery/SnmpLocalBroadcast.h"
 #include "discovery/SnmpTransport.h"
-#include "discovery/Watchdog.h"
+#include "support/Watchdog.h"
 #include "net/NetNamespaces.h"
 
 namespace pdv {

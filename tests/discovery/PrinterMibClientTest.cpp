@@ -7,7 +7,7 @@
 #include "app/PrinterEntry.h"
 #include "discovery/FakeAgent.h"
 #include "discovery/PrinterMibClient.h"
-#include "discovery/Watchdog.h"
+#include "support/Watchdog.h"
 
 namespace pdv {
 namespace {

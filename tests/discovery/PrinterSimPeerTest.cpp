@@ -9,7 +9,7 @@
 #include "app/PrinterEntry.h"
 #include "discovery/FakeAgent.h"
 #include "discovery/PrinterMibClient.h"
-#include "discovery/Watchdog.h"
+#include "support/Watchdog.h"
 #include "net/NetNamespaces.h"
 #include "platform/net/Ipv4Address.h"
 #include "support/PrinterSim.h"

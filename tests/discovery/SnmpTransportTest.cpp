@@ -10,7 +10,7 @@
 #include "discovery/PrinterMibClient.h"
 #include "discovery/RunProgram.h"
 #include "discovery/SnmpTransport.h"
-#include "discovery/Watchdog.h"
+#include "support/Watchdog.h"
 
 namespace pdv {
 namespace {

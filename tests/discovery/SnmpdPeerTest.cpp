@@ -11,7 +11,7 @@
 #include "discovery/RunProgram.h"
 #include "discovery/SnmpTransport.h"
 #include "discovery/SnmpdPeer.h"
-#include "discovery/Watchdog.h"
+#include "support/Watchdog.h"
 #include "platform/net/Ipv4Address.h"
 
 namespace pdv {

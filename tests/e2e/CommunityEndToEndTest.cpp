@@ -6,8 +6,8 @@
 #include <string>
 
 #include "e2e/InstalledProgram.h"
-#include "looper/Watchdog.h"
 #include "support/PrinterSim.h"
+#include "support/Watchdog.h"
 
 namespace pdv::test {
 namespace {
@@ -26,6 +26,8 @@ TEST(EndToEnd, PrintersOfAPrivateCommunityAreAskedWithIt) {
         "[PDV]\nPrinterNum=number:1\nCopies=number:1\nShowDialog=text:FALSE\n"
         "[PDV\\Printer00]\nModel Name=text:Acme LX500\nKindPort=number:0\n"
         "IP address=text:127.0.93.20\nOutPut=text:TRUE\nPrnCopies=number:1\n");
+    // A printer that does not answer is given up after five short retries.
+    program.SetupValue("RetryTime", "1");
     const std::string pdf = std::string(PDV_SOURCE_DIR) + "/samples/sample.pdf";
 
     const auto [status, output] = program.Run({pdf});

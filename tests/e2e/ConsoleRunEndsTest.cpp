@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "e2e/InstalledProgram.h"
-#include "looper/Watchdog.h"
+#include "support/Watchdog.h"
 #include "support/PrinterSim.h"
 
 namespace pdv::test {

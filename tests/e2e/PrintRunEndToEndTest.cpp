@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "e2e/InstalledProgram.h"
-#include "looper/Watchdog.h"
+#include "support/Watchdog.h"
 #include "spool/MonitorFolder.h"
 #include "support/Cupsd.h"
 #include "support/PrinterSim.h"

@@ -12,10 +12,11 @@
 #include "app/PrintSettings.h"
 #include "delivery/CPrintSend.h"
 #include "delivery/SendTarget.h"
-#include "engine/FakePrinter.h"
 #include "engine/RunObserver.h"
 #include "platform/ui/headless/HeadlessBackend.h"
 #include "platform/ui/headless/HeadlessDriver.h"
+#include "support/FakePrinter.h"
+#include "support/FileTypeRules.h"
 #include "support/TempDir.h"
 
 namespace pdv::test {
@@ -23,9 +24,6 @@ namespace pdv::test {
 inline constexpr const char* kBusyText = "The printer is busy.";
 inline constexpr const char* kCommunicationText = "Cannot reach the printer.";
 inline constexpr const char* kNextFileText = "Print the next file?";
-
-// A file-type rule of one extension and at most one signature.
-FileTypeRule Rule(const char* ext, const std::string& signature, const char* lang, uint16_t code);
 
 // One printer's run on the headless backend: a model that takes PDF (when the printer has a
 // PDF interpreter) and printer-language files, a language file, files of the test's choice.

@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "LooperFixtures.h"
-#include "Watchdog.h"
+#include "support/Watchdog.h"
 #include "platform/looper/Looper.h"
 
 namespace pdv {

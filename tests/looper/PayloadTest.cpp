@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "LooperFixtures.h"
-#include "Watchdog.h"
+#include "support/Watchdog.h"
 #include "platform/looper/Looper.h"
 #include "platform/looper/Thread.h"
 

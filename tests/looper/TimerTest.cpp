@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "LooperFixtures.h"
-#include "Watchdog.h"
+#include "support/Watchdog.h"
 #include "platform/looper/Event.h"
 #include "platform/looper/Looper.h"
 

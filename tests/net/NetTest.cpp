@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "discovery/Watchdog.h"
+#include "support/Watchdog.h"
 #include "net/NetNamespaces.h"
 #include "platform/net/InterfaceTable.h"
 #include "platform/net/Ipv4Address.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "looper/Watchdog.h"
+#include "support/Watchdog.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/headless/HeadlessDriver.h"
 

@@ -16,25 +16,6 @@ extern char** environ;
 
 namespace pdv::sim::testing {
 
-Watchdog::Watchdog(std::chrono::seconds limit)
-    : thread_([this, limit] {
-          std::unique_lock lock(mutex_);
-          if (!done_.wait_for(lock, limit, [this] { return finished_; })) {
-              std::fprintf(stderr, "watchdog: test still running after %llds, giving up\n",
-                           static_cast<long long>(limit.count()));
-              std::_Exit(1);
-          }
-      }) {}
-
-Watchdog::~Watchdog() {
-    {
-        std::lock_guard lock(mutex_);
-        finished_ = true;
-    }
-    done_.notify_one();
-    thread_.join();
-}
-
 ToolResult RunTool(const std::vector<std::string>& argv, const std::string& inputFile,
                    std::chrono::milliseconds timeout) {
     ToolResult result;

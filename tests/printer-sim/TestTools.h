@@ -1,28 +1,15 @@
 #pragma once
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "support/Watchdog.h"
 
 namespace pdv::sim::testing {
 
-// Ends the whole test program when a test runs longer than it ever should, so a hang in CI
-// shows up as a failure at once.
-class Watchdog {
-  public:
-    explicit Watchdog(std::chrono::seconds limit);
-    ~Watchdog();
-
-  private:
-    std::mutex mutex_;
-    std::condition_variable done_;
-    bool finished_ = false;
-    std::thread thread_;
-};
+using pdv::test::Watchdog;
 
 struct ToolResult {
     int status = -1;     // exit status, -1 when killed or not started

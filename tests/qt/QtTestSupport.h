@@ -10,7 +10,7 @@
 #include <functional>
 #include <memory>
 
-#include "looper/Watchdog.h"
+#include "support/Watchdog.h"
 #include "platform/looper/Thread.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/qt/GuiThread.h"

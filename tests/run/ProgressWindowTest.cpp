@@ -1,8 +1,8 @@
 #include <string>
 
-#include "RunFixtures.h"
 #include "delivery/CProgressDlg.h"
 #include "delivery/CProgressThread.h"
+#include "support/RunFixtures.h"
 
 namespace pdv::test {
 namespace {

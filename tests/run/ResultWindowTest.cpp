@@ -1,9 +1,9 @@
 #include <string>
 #include <tuple>
 
-#include "RunFixtures.h"
 #include "delivery/CResultDlg.h"
 #include "delivery/CResultThread.h"
+#include "support/RunFixtures.h"
 
 namespace pdv::test {
 namespace {

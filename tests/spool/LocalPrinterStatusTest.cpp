@@ -13,7 +13,7 @@
 
 #include "app/PrinterEntry.h"
 #include "discovery/LocalPrinterStatus.h"
-#include "discovery/Watchdog.h"
+#include "support/Watchdog.h"
 #include "platform/spool/FakeSpooler.h"
 #include "platform/spool/MonitorSection.h"
 #include "platform/spool/MonitorWake.h"

@@ -99,7 +99,7 @@ void PrinterSim::Launch(const std::vector<SimPrinterSetup>& printers, const Opti
     std::ofstream config(folder_ + "/sim.ini");
     config << "[sim]\noutput = " << output_ << "\ncontrol = " << control_
            << "\nsnmp-port = " << options.snmpPort << "\nprint-port = " << options.printPort
-           << "\n";
+           << "\nparent = " << getpid() << "\n";
     if (!options.broadcastInterface.empty())
         config << "broadcast = " << options.broadcastInterface << "\n";
     for (const auto& printer : printers) {

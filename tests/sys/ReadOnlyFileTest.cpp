@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "looper/Watchdog.h"
 #include "support/TempDir.h"
+#include "support/Watchdog.h"
 
 namespace pdv {
 namespace {

@@ -5,10 +5,10 @@
 
 #include "app/PrinterEntry.h"
 #include "delivery/CSpoolerLink.h"
-#include "looper/Watchdog.h"
 #include "spool/MonitorFolder.h"
 #include "support/Cupsd.h"
 #include "support/PrinterSim.h"
+#include "support/Watchdog.h"
 #include "test-monitor/TestMonitor.h"
 #include "transport/EngineStub.h"
 #include "transport/Fixtures.h"

@@ -10,7 +10,7 @@
 #include "delivery/CNetworkLink.h"
 #include "delivery/CSendFile.h"
 #include "delivery/JobHeader.h"
-#include "looper/Watchdog.h"
+#include "support/Watchdog.h"
 #include "support/PrinterSim.h"
 #include "support/TempDir.h"
 #include "transport/EngineStub.h"

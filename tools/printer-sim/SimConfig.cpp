@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <set>
 
@@ -21,6 +22,8 @@ std::string ApplySimKey(SimConfig& config, const std::string& key, const std::st
         config.control = value;
     } else if (key == "broadcast") {
         config.broadcastInterface = value;
+    } else if (key == "parent") {
+        config.parent = std::atoi(value.c_str());
     } else if (key == "snmp-port" || key == "print-port") {
         config.defaults.emplace_back(key, value);
     } else {

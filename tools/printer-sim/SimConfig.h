@@ -15,7 +15,8 @@ struct SimConfig {
     std::string output = ".";        // folder of received jobs
     std::string control;             // Unix socket of the control channel; none when empty
     std::string broadcastInterface;  // answer broadcasts arriving on this interface only
-    Settings defaults;               // applied to every printer before its own keys
+    int parent = 0;     // the simulator ends with this process (its parent); 0: it outlives it
+    Settings defaults;  // applied to every printer before its own keys
     std::vector<std::pair<std::string, Settings>> printers;  // name, own keys in order
 
     // Reads an INI file of sections [sim], [defaults] and [printer NAME]. Error text or empty.

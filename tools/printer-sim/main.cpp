@@ -1,6 +1,8 @@
 // printer-sim: virtual network printers for tests, demos and benchmarks.
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -19,6 +21,11 @@ int main(int argc, char** argv) {
     if (!error.empty()) {
         std::fprintf(stderr, "printer-sim: %s\n%s", error.c_str(), pdv::sim::UsageText());
         return 2;
+    }
+    // A test program that ends abruptly (its watchdog) must not leave its printers behind.
+    if (config.parent > 0) {
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != config.parent) return 1;
     }
     std::error_code ec;
     std::filesystem::create_directories(config.output, ec);

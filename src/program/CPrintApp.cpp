@@ -1,4 +1,4 @@
-#include "app/CPrintApp.h"
+#include "program/CPrintApp.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -7,13 +7,13 @@
 #include "app/IniFile.h"
 #include "app/MessageTable.h"
 #include "app/PrintRunText.h"
-#include "app/WayOn.h"
 #include "platform/store/IniReader.h"
 #include "platform/sys/Folders.h"
 #include "platform/sys/Identity.h"
 #include "platform/sys/Locale.h"
 #include "platform/sys/Process.h"
 #include "platform/ui/MessageBox.h"
+#include "program/WayOn.h"
 
 namespace pdv {
 namespace {
@@ -22,8 +22,6 @@ namespace {
 constexpr const char* kSetupFailedText =
     "Failed to load the setup file.\nThe application will now close.\nPerform installation again. ";
 constexpr const char* kBuiltInTitle = "Prindova";
-
-CPrintApp* currentApp = nullptr;
 
 // A model file that names no model would otherwise only leave its printers out of the list.
 void ShowNamelessModel(const SetupRecord& setup, const std::string& modelFile) {
@@ -51,22 +49,10 @@ std::string InvalidAddressText(const PrinterEntry& printer, int index) {
 
 }  // namespace
 
-CPrintApp* CurrentApp() {
-    return currentApp;
-}
-
-CPrintApp::CPrintApp() {
-    currentApp = this;
-}
-
-CPrintApp::~CPrintApp() {
-    if (currentApp == this) currentApp = nullptr;
-}
-
 bool CPrintApp::InitInstance(const std::vector<std::string>& arguments) {
     bool done = StartUp(arguments);
     // 15 onwards: the way on ends the run.
-    if (done && runParts_) done = RunWayOn(*this, *runParts_);
+    if (done && wayOn_) done = RunWayOn(*this);
     exitCode_ = done ? 0 : 1;
     // Everything the run allocated goes with it; the lock is released last.
     Models.clear();

@@ -1,9 +1,10 @@
-#include "app/WayOn.h"
+#include "program/WayOn.h"
 
-#include "app/CPrintApp.h"
 #include "app/MessageTable.h"
-#include "app/PrintRun.h"
+#include "delivery/PrinterEngineServices.h"
 #include "platform/ui/MessageBox.h"
+#include "program/CPrintApp.h"
+#include "program/PrintRun.h"
 
 namespace pdv {
 namespace {
@@ -27,7 +28,7 @@ WayOnRoute ChooseWayOn(const PrintSettings& settings, const FileList& files) {
     return WayOnRoute::SelectError;
 }
 
-bool RunWayOn(CPrintApp& app, PrintRunParts& parts) {
+bool RunWayOn(CPrintApp& app) {
     switch (ChooseWayOn(app.Settings, app.Files)) {
         case WayOnRoute::SelectPrinters:
             MessageBox(kNoSelectionWindow, app.AppTitle, MessageBoxButtons::Ok,
@@ -44,7 +45,13 @@ bool RunWayOn(CPrintApp& app, PrintRunParts& parts) {
                        MessageBoxIcon::Information);
             return false;
         case WayOnRoute::PrintRun: {
-            RunOutcome outcome = PrintRun(app.Settings, app.Files, parts);
+            // Texts come from the language file, the saved places from the profile, both read
+            // when the windows open.
+            CResultThread result(app.Settings.ProgressAutoClose, app.Setup.LanguagePath,
+                                 app.LiveProgressAutoClose, app.Profile());
+            ProgressWindows progress(app.Setup.LanguagePath, app.LiveProgressAutoClose);
+            RunOutcome outcome = PrintRun(app.Settings, app.Files, result, progress,
+                                          PrinterEngineServices(app.Setup, {}));
             outcome.leftOut = app.LeftOutPrinters;
             CurrentBackend().Note(NoteStream::Errors, RunSummary(outcome));
             return outcome.AllSent();

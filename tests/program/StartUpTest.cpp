@@ -1,4 +1,4 @@
-#include "app/CPrintApp.h"
+#include "program/CPrintApp.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -6,9 +6,9 @@
 
 #include <filesystem>
 
-#include "app/StartUpFixture.h"
 #include "platform/sys/InstanceLock.h"
 #include "platform/ui/headless/HeadlessBackend.h"
+#include "program/StartUpFixture.h"
 #include "support/Installation.h"
 
 namespace pdv {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/PersistentSettings.h"
-#include "looper/Watchdog.h"
+#include "support/Watchdog.h"
 #include "platform/looper/Thread.h"
 #include "platform/looper/WindowRegistry.h"
 #include "platform/store/SettingsStore.h"

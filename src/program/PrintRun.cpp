@@ -1,8 +1,9 @@
-#include "app/PrintRun.h"
+#include "program/PrintRun.h"
 
-#include <thread>
+#include <memory>
 #include <vector>
 
+#include "delivery/CPrintSend.h"
 #include "platform/looper/Looper.h"
 
 namespace pdv {
@@ -13,24 +14,6 @@ bool TakesPart(const PrinterEntry& printer) {
 }
 
 }  // namespace
-
-void DistributeCopies(PrintSettings& settings) {
-    const int printers = settings.PrinterNum;
-    if (printers == 0) return;
-    const int base = settings.Copies / printers;
-    int rest = settings.Copies % printers;
-    for (int i = 0; i < printers; ++i) {
-        PrinterEntry& printer = settings.Printers[i];
-        if (printer.OutPut != 1) {
-            printer.PrnCopies = 0;
-        } else if (settings.CopyMode == 1) {
-            printer.PrnCopies = settings.Copies;
-        } else {
-            printer.PrnCopies = static_cast<uint16_t>(base + (rest > 0 ? 1 : 0));
-            if (rest > 0) --rest;
-        }
-    }
-}
 
 SendTarget MakeSendTarget(const PrinterEntry& printer, Hwnd resultWindow, int32_t jobIndex,
                           int32_t outputCount) {
@@ -50,30 +33,31 @@ SendTarget MakeSendTarget(const PrinterEntry& printer, Hwnd resultWindow, int32_
     return target;
 }
 
-RunOutcome PrintRun(const PrintSettings& settings, const FileList& files, PrintRunParts& parts,
+RunOutcome PrintRun(const PrintSettings& settings, const FileList& files,
+                    ResultWindowThread& result, ProgressWindows& progress, EngineServices services,
                     std::chrono::milliseconds pollInterval) {
     // 1: the result window first, so that every outcome has somewhere to go.
-    std::unique_ptr<ResultWindowThread> result = parts.MakeResultThread(settings.ProgressAutoClose);
     RunOutcome outcome;
-    if (!result || !result->Start()) return outcome;
+    if (!result.Start()) return outcome;
     Hwnd resultWindow = 0;
-    while ((resultWindow = result->Window()) == 0) {
+    while ((resultWindow = result.Window()) == 0) {
         // A window that could not be made ends its thread: do not wait for it forever.
-        if (WaitFor(*result, pollInterval) == WaitResult::Signalled && result->Window() == 0)
+        if (WaitFor(result, pollInterval) == WaitResult::Signalled && result.Window() == 0)
             return outcome;
     }
 
     // 2-3: one send thread per printer that prints, all at once.
+    services.launchProgress = progress.Launcher();
     int outputCount = 0;
     for (int i = 0; i < settings.PrinterNum; ++i) outputCount += TakesPart(settings.Printers[i]);
-    std::vector<std::unique_ptr<Thread>> senders;
+    std::vector<std::unique_ptr<CPrintSend>> senders;
     int jobIndex = 0;
     for (int i = 0; i < settings.PrinterNum; ++i) {
         const PrinterEntry& printer = settings.Printers[i];
         if (!TakesPart(printer)) continue;
         const SendTarget target = MakeSendTarget(printer, resultWindow, jobIndex++, outputCount);
-        std::unique_ptr<Thread> sender = parts.MakeSendThread(target, settings, files);
-        if (sender && sender->Start()) senders.push_back(std::move(sender));
+        auto sender = std::make_unique<CPrintSend>(target, settings, files, services);
+        if (sender->Start()) senders.push_back(std::move(sender));
     }
 
     // 4-6: every printer done, then the result window may close.
@@ -82,11 +66,12 @@ RunOutcome PrintRun(const PrintSettings& settings, const FileList& files, PrintR
     outcome.expected = files.Count * static_cast<int>(senders.size());
     senders.clear();
     Looper::Post(resultWindow, WM_RESULT_RUN_ENDED, settings.AutoCloseTime, 0);
-    WaitFor(*result);
-    outcome.reported = result->Reported();
-    outcome.sent = result->Sent();
-    outcome.cancelled = result->Cancelled();
-    parts.WaitForWindowsLeftOpen();
+    WaitFor(result);
+    outcome.reported = result.Reported();
+    outcome.sent = result.Sent();
+    outcome.cancelled = result.Cancelled();
+    // Windows left open by the user's choice outlive their printers; the run ends with them.
+    progress.WaitAll();
     return outcome;
 }
 

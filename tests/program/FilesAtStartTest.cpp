@@ -4,9 +4,9 @@
 
 #include <filesystem>
 
-#include "app/CPrintApp.h"
-#include "app/StartUpFixture.h"
 #include "platform/ui/headless/HeadlessBackend.h"
+#include "program/CPrintApp.h"
+#include "program/StartUpFixture.h"
 #include "support/Installation.h"
 
 namespace pdv {

@@ -9,7 +9,6 @@
 #include "app/FileList.h"
 #include "app/ModelProfiles.h"
 #include "app/PersistentSettings.h"
-#include "app/PrintRun.h"
 #include "app/PrintSettings.h"
 #include "app/SetupRecord.h"
 #include "platform/store/SettingsStore.h"
@@ -20,9 +19,6 @@ namespace pdv {
 // The application object: it does the whole run in its start-up routine and then ends.
 class CPrintApp {
   public:
-    CPrintApp();
-    ~CPrintApp();
-
     // The start-up routine, with the command line's file names. Returns false in every case: the
     // process ends when it returns.
     bool InitInstance(const std::vector<std::string>& arguments);
@@ -45,9 +41,8 @@ class CPrintApp {
     // Tests give the country code instead of the user's locale.
     void SetCountryCode(int code) { countryCode_ = code; }
     PersistentSettings* Profile() { return profile_.get(); }
-    // What the way on starts after start-up (windows and send engine); without them the run
-    // ends after start-up.
-    void SetPrintRunParts(std::unique_ptr<PrintRunParts> parts) { runParts_ = std::move(parts); }
+    // Start-up alone, for its tests and benchmark: nothing is shown or sent after it.
+    void StopAfterStartUp() { wayOn_ = false; }
 
   private:
     bool StartUp(const std::vector<std::string>& arguments);
@@ -60,12 +55,9 @@ class CPrintApp {
     InstanceLock lock_;
     std::unique_ptr<SettingsStore> store_;
     std::unique_ptr<PersistentSettings> profile_;
-    std::unique_ptr<PrintRunParts> runParts_;
     int countryCode_ = -1;
+    bool wayOn_ = true;
     int exitCode_ = 1;
 };
-
-// The active application object, for the windows that reach it; null outside a run.
-CPrintApp* CurrentApp();
 
 }  // namespace pdv

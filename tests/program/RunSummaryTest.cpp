@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/PrintRun.h"
+#include "program/PrintRun.h"
 
 namespace pdv {
 namespace {

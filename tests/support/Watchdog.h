@@ -9,16 +9,21 @@
 
 namespace pdv::test {
 
-// Ends the whole test program when a test that waits on the network hangs, instead of holding CI.
+// Ends the whole test program when a test hangs, so that CI fails at once instead of waiting
+// out its time limit. Armed for the life of the object.
 class Watchdog {
   public:
-    explicit Watchdog(std::chrono::seconds limit, const char* what = "test")
+    // The exit status of a test program ended by its watchdog.
+    static constexpr int kHungExit = 97;
+
+    explicit Watchdog(std::chrono::seconds limit = std::chrono::seconds(20),
+                      const char* what = "the test")
         : thread_([this, limit, what] {
               std::unique_lock lock(mutex_);
               if (!done_.wait_for(lock, limit, [this] { return stopped_; })) {
                   std::fprintf(stderr, "watchdog: %s hung for %llds\n", what,
                                static_cast<long long>(limit.count()));
-                  std::_Exit(97);
+                  std::_Exit(kHungExit);
               }
           }) {}
     ~Watchdog() {

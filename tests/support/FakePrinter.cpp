@@ -1,4 +1,4 @@
-#include "engine/FakePrinter.h"
+#include "support/FakePrinter.h"
 
 #include "delivery/SendMessages.h"
 #include "platform/looper/Looper.h"

@@ -6,7 +6,6 @@
 namespace pdv {
 
 class CPrintApp;
-class PrintRunParts;
 
 enum class WayOnRoute {
     SelectPrinters,  // no printer configured
@@ -19,6 +18,6 @@ WayOnRoute ChooseWayOn(const PrintSettings& settings, const FileList& files);
 
 // How the run goes on after start-up. True when it did its work: every file was sent to every
 // printer that was to print it.
-bool RunWayOn(CPrintApp& app, PrintRunParts& parts);
+bool RunWayOn(CPrintApp& app);
 
 }  // namespace pdv

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/CPrintApp.h"
 #include "platform/ui/headless/HeadlessBackend.h"
+#include "program/CPrintApp.h"
 #include "support/Installation.h"
 
 namespace pdv::test {
@@ -28,6 +28,7 @@ class StartUpFixture : public ::testing::Test {
         install.Install();
         app = std::make_unique<CPrintApp>();
         app->SetCountryCode(49);
+        app->StopAfterStartUp();
         EXPECT_FALSE(app->InitInstance(arguments));
         return *app;
     }

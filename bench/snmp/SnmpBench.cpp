@@ -13,7 +13,7 @@
 #include "discovery/RunProgram.h"
 #include "discovery/SnmpCodec.h"
 #include "discovery/SnmpdPeer.h"
-#include "net/NetNamespaces.h"
+#include "support/NetNamespaces.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "discovery/SnmpLocalBroadcast.h"
 #include "discovery/SnmpTransport.h"
 #include "support/Watchdog.h"
-#include "net/NetNamespaces.h"
+#include "support/NetNamespaces.h"
 
 namespace pdv {
 namespace {

@@ -10,7 +10,7 @@
 #include "discovery/FakeAgent.h"
 #include "discovery/PrinterMibClient.h"
 #include "support/Watchdog.h"
-#include "net/NetNamespaces.h"
+#include "support/NetNamespaces.h"
 #include "platform/net/Ipv4Address.h"
 #include "support/PrinterSim.h"
 

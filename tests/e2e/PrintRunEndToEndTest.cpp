@@ -13,7 +13,7 @@
 
 #include "e2e/InstalledProgram.h"
 #include "support/Watchdog.h"
-#include "spool/MonitorFolder.h"
+#include "support/MonitorFolder.h"
 #include "support/Cupsd.h"
 #include "support/PrinterSim.h"
 #include "support/TempDir.h"

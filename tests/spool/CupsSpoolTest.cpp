@@ -17,7 +17,7 @@
 #include "discovery/LocalPrinterStatus.h"
 #include "platform/spool/CupsPrintQueue.h"
 #include "platform/spool/MonitorSection.h"
-#include "spool/MonitorFolder.h"
+#include "support/MonitorFolder.h"
 #include "support/Cupsd.h"
 #include "test-monitor/TestMonitor.h"
 

@@ -17,7 +17,7 @@
 #include "platform/spool/FakeSpooler.h"
 #include "platform/spool/MonitorSection.h"
 #include "platform/spool/MonitorWake.h"
-#include "spool/MonitorFolder.h"
+#include "support/MonitorFolder.h"
 #include "test-monitor/TestMonitor.h"
 
 namespace pdv {

@@ -2,7 +2,7 @@
 
 #include "discovery/CLocalSearch.h"
 #include "platform/spool/FakeSpooler.h"
-#include "spool/MonitorFolder.h"
+#include "support/MonitorFolder.h"
 #include "test-monitor/TestMonitor.h"
 
 namespace pdv {

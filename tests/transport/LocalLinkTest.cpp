@@ -5,8 +5,8 @@
 
 #include "app/PrinterEntry.h"
 #include "delivery/CSpoolerLink.h"
-#include "spool/MonitorFolder.h"
 #include "support/Cupsd.h"
+#include "support/MonitorFolder.h"
 #include "support/PrinterSim.h"
 #include "support/Watchdog.h"
 #include "test-monitor/TestMonitor.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "support/Watchdog.h"
-#include "net/NetNamespaces.h"
+#include "support/NetNamespaces.h"
 #include "platform/net/InterfaceTable.h"
 #include "platform/net/Ipv4Address.h"
 #include "platform/net/UdpSocket.h"

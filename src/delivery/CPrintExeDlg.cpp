@@ -15,6 +15,7 @@
 #include "platform/net/InterfaceTable.h"
 #include "platform/net/Ipv4Address.h"
 #include "platform/sys/LocalTime.h"
+#include "platform/ui/Attendance.h"
 #include "platform/ui/Buttons.h"
 #include "platform/ui/MessageBox.h"
 
@@ -504,8 +505,7 @@ void CPrintExeDlg::Retry() {
             connectRetry_ = 1;
             // Nobody to press Cancel: a printer that stays away ends the run after a while, so
             // that its files are reported and a script learns how the run went.
-            if (!CurrentBackend().PersonCanAnswer() && ++unattendedRetries_ >= kUnattendedRetries)
-                return StopRun();
+            if (!PersonCanAnswer() && ++unattendedRetries_ >= kUnattendedRetries) return StopRun();
             SetTimer(kConnectRetryTimer, retryInterval_);
             return;
         }
@@ -591,7 +591,7 @@ void CPrintExeDlg::ShowPrompt(std::string_view errorText, bool automaticRetry) {
     ShowWindow(true);
     // Nobody can press Retry: a prompt that only a person could answer ends the run as its
     // Cancel would.
-    if (!automaticRetry && !CurrentBackend().PersonCanAnswer()) PostSelf(kMsgStopRun, 0);
+    if (!automaticRetry && !PersonCanAnswer()) PostSelf(kMsgStopRun, 0);
 }
 
 void CPrintExeDlg::PlacePrompt() {

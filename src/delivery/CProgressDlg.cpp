@@ -6,6 +6,7 @@
 #include "app/MessageTable.h"
 #include "app/PrintRunText.h"
 #include "app/ShortName.h"
+#include "platform/ui/Attendance.h"
 
 namespace pdv {
 namespace {
@@ -159,7 +160,7 @@ void CProgressDlg::ShowFile(std::string_view path) {
 
 void CProgressDlg::PrinterDone() {
     // Nobody can press Close where windows cannot be operated: the window goes as if asked to.
-    if (liveAutoClose_.load() == 1 || !CurrentBackend().CanOperateWindows()) {
+    if (liveAutoClose_.load() == 1 || !PersonCanOperateWindows()) {
         EndDialog(DialogResult::Ok);
         return;
     }

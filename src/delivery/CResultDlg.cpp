@@ -8,6 +8,7 @@
 #include "app/MessageTable.h"
 #include "app/PersistentSettings.h"
 #include "app/PrintRunText.h"
+#include "platform/ui/Attendance.h"
 
 namespace pdv {
 namespace {
@@ -257,7 +258,7 @@ void CResultDlg::OnMessage(Message& message) {
             Get<Button>(IDC_RESULT_CLOSE)->Enable(true);
             EnableSystemClose(true);
             // Nobody could close it where windows cannot be operated; its rows are out already.
-            if (!CurrentBackend().CanOperateWindows()) {
+            if (!PersonCanOperateWindows()) {
                 EndDialog(DialogResult::Ok);
             } else if (message.wparam > 0) {
                 SetTimer(kResultCloseTimer, std::chrono::milliseconds(

@@ -63,17 +63,20 @@ class Installed {
         dir.Write("PDV.ini", text);
     }
 
-    // Starts the program with the console interface from the other folder, nobody at the
-    // keyboard; the process id, or -1. Standard error is kept for Errors().
-    pid_t Start(const std::vector<std::string>& files) const {
+    // Starts the program with the console interface (or the one `ui` names) from the other
+    // folder, nobody at the keyboard and no display; the process id, or -1. Standard error is
+    // kept for Errors().
+    pid_t Start(const std::vector<std::string>& files, const std::string& ui = "console") const {
         std::vector<std::string> args{dir / "PDV"};
         args.insert(args.end(), files.begin(), files.end());
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
-        std::vector<std::string> env{"PDV_UI=console", "XDG_CONFIG_HOME=" + (dir / "config"),
+        std::vector<std::string> env{"PDV_UI=" + ui,
+                                     "XDG_CONFIG_HOME=" + (dir / "config"),
                                      "XDG_DATA_HOME=" + (dir / "data"),
-                                     "XDG_RUNTIME_DIR=" + (dir / "run"), "PDV_KEYRING=off",
+                                     "XDG_RUNTIME_DIR=" + (dir / "run"),
+                                     "PDV_KEYRING=off",
                                      "PATH=/usr/bin:/bin"};
         // The private print server and the status monitor of the local printer.
         for (const char* name : {"CUPS_SERVER", "PDV_MONITOR_DIR"})

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "UiFixtures.h"
+#include "platform/ui/Attendance.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/console/ConsoleBackend.h"
@@ -219,7 +220,7 @@ TEST_F(ConsoleReport, WithoutAPersonAQuestionTakesItsDefaultAtOnce) {
     EXPECT_EQ(MessageBox(question), DialogResult::Yes);
     question.defaultAnswer = DialogResult::No;
     EXPECT_EQ(MessageBox(question), DialogResult::No);
-    EXPECT_FALSE(CurrentBackend().PersonCanAnswer());
+    EXPECT_FALSE(PersonCanAnswer());
     EXPECT_EQ(Errors(),
               "Prindova [question]: Print the next file?\nPrindova [answer]: Yes\n"
               "Prindova [question]: Print the next file?\nPrindova [answer]: No\n");
@@ -229,7 +230,7 @@ TEST_F(ConsoleReport, WithoutAPersonAQuestionTakesItsDefaultAtOnce) {
 // run) and other threads keep writing: nothing waits for the key but the keyboard's own thread.
 TEST_F(ConsoleReport, APersonAnswersByKeyWhileEveryoneElseGoesOn) {
     Install(true);
-    ASSERT_TRUE(CurrentBackend().PersonCanAnswer());
+    ASSERT_TRUE(PersonCanAnswer());
     const std::pair<const char*, DialogResult> cases[] = {
         {"n\n", DialogResult::No},
         {"yes\n", DialogResult::Yes},

@@ -12,8 +12,8 @@
 #include "GalleryDialog.h"
 #include "GalleryScript.h"
 #include "platform/sys/Folders.h"
+#include "platform/ui/BackendChoice.h"
 #include "platform/ui/DialogDump.h"
-#include "platform/ui/qt/UiMain.h"
 
 namespace {
 
@@ -46,9 +46,8 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    // The desktop's windows when a display is there, else the backend PDV_UI names.
-    return pdv::RunWithUserInterface(argv[0], [&]() -> int {
-
+    // The backend PDV_UI names, else the desktop's windows when a display is there.
+    return pdv::RunWithChosenBackend(argv[0], [&]() -> int {
         std::promise<pdv::Hwnd> opened;
         auto openedFuture = opened.get_future();
         pdv::ModalThread window([&] {

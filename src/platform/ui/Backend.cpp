@@ -1,12 +1,9 @@
 #include "platform/ui/Backend.h"
 
-#include <atomic>
 #include <cstdlib>
-#include <cstring>
 #include <mutex>
 
 #include "platform/ui/console/ConsoleBackend.h"
-#include "platform/ui/headless/HeadlessBackend.h"
 
 namespace pdv {
 namespace {
@@ -34,13 +31,6 @@ std::unique_ptr<Backend> InstallBackend(std::unique_ptr<Backend> backend) {
     std::lock_guard lock(BackendMutex());
     std::swap(BackendSlot(), backend);
     return backend;
-}
-
-std::unique_ptr<Backend> CreateBackendFromEnvironment() {
-    const char* chosen = std::getenv("PDV_UI");
-    if (chosen && std::strcmp(chosen, "headless") == 0) return std::make_unique<HeadlessBackend>();
-    // The desktop backend comes with the windows; until then the console serves every run.
-    return std::make_unique<ConsoleBackend>();
 }
 
 void Backend::OpenFileDialog(const FileDialogRequest& request, ModalId id, FileReply reply) {

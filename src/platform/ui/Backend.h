@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/looper/Message.h"
+#include "platform/ui/Attendance.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Geometry.h"
 
@@ -58,7 +59,8 @@ using ModalId = std::uint64_t;
 using BoxReply = std::function<void(DialogResult)>;
 using FileReply = std::function<void(FileDialogAnswer)>;
 
-// The only door to a screen. One backend serves the whole process; it is chosen at start.
+// The only door to a screen. One backend serves the whole process; it is chosen at start
+// (BackendChoice.h), where every backend registers itself.
 //
 // Contract. The dialog model owns all state; a backend draws it and reports what a person does.
 // - Windows: WindowCreated, WindowChanged, ControlChanged and WindowDestroyed are called on the
@@ -92,10 +94,8 @@ class Backend {
         (void)dialog, (void)control, (void)change;
     }
     virtual void WindowDestroyed(Hwnd hwnd) { (void)hwnd; }
-    // False when nobody can operate a window: a window that can only wait for a person ends.
-    virtual bool CanOperateWindows() const { return true; }
-    // False when nobody can answer a question or a prompt: what asks must then end by itself.
-    virtual bool PersonCanAnswer() const { return CanOperateWindows(); }
+    // Who deals with the windows and questions. Program code asks through Attendance.h.
+    virtual Attendance Attended() const { return Attendance::OperatesWindows; }
     // A line about the run for whoever reads the program's output; backends with windows show
     // it nowhere.
     virtual void Note(NoteStream stream, std::string_view line) { (void)stream, (void)line; }
@@ -115,10 +115,6 @@ Backend& CurrentBackend();
 // Installs a backend for the rest of the process (or until the next call) and returns the old one.
 // Install before any window exists.
 std::unique_ptr<Backend> InstallBackend(std::unique_ptr<Backend> backend);
-// The backend named by PDV_UI ("console" or "headless"), else the console. The desktop's windows
-// need Qt's loop on the main thread: programs get them through RunWithUserInterface (qt/UiMain.h),
-// which calls this when no desktop is wanted.
-std::unique_ptr<Backend> CreateBackendFromEnvironment();
 
 // The answer a box gets when nobody can answer it.
 DialogResult DefaultAnswer(const MessageBoxRequest& request);

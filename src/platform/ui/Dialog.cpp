@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/ui/Attendance.h"
+
 namespace pdv {
 namespace {
 
@@ -153,7 +155,7 @@ DialogResult Dialog::DoModal() {
     std::optional<int> quit;
     if (!ended_) {
         ShowWindow(true);
-        if ((template_.style & wstyle::kNeedsPerson) && !CurrentBackend().CanOperateWindows())
+        if ((template_.style & wstyle::kNeedsPerson) && !PersonCanOperateWindows())
             PostUserInput(GetHwnd(), UserInput::Of(InputKind::Close));
         // The nested loop delivers everything of this thread: other windows' messages, timers,
         // thread messages and descriptor events, while this window waits for its end.

@@ -175,7 +175,7 @@ void ConsoleBackend::OpenMessageBox(const MessageBoxRequest& request, ModalId id
     }
     if (request.buttons != MessageBoxButtons::YesNo) return reply(DialogResult::Ok);
     const DialogResult fallback = DefaultAnswer(request);
-    if (!PersonCanAnswer()) {
+    if (!KeyboardThere()) {
         {
             std::lock_guard lock(mutex_);
             WriteLine(options_.errors, caption + " [answer]: " + AnswerWord(fallback));
@@ -270,7 +270,7 @@ void ConsoleBackend::ShowQuestionWindow(const Dialog& dialog) {
             }
         }
     }
-    if (!PersonCanAnswer()) return;
+    if (!KeyboardThere()) return;
     // Enter and Esc are the window's own keys: the window decides what they do.
     question.keys.emplace_back(kEnter, "the window's default");
     question.keys.emplace_back(kEsc, "the window's Cancel");

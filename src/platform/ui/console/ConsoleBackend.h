@@ -69,8 +69,10 @@ class ConsoleBackend : public Backend {
     void ControlChanged(const Dialog& dialog, const Control& control,
                         const ControlChange& change) override;
     void WindowDestroyed(Hwnd hwnd) override;
-    bool CanOperateWindows() const override { return false; }
-    bool PersonCanAnswer() const override { return options_.keyboard >= 0; }
+    // Nobody operates windows here; a person at the keyboard answers questions.
+    Attendance Attended() const override {
+        return KeyboardThere() ? Attendance::AnswersQuestions : Attendance::Nobody;
+    }
     void Note(NoteStream stream, std::string_view line) override;
 
   private:
@@ -83,6 +85,7 @@ class ConsoleBackend : public Backend {
         std::function<void(char)> answer;                // the key read; '\n' Enter, 0x1B Esc
     };
 
+    bool KeyboardThere() const { return options_.keyboard >= 0; }
     void ReportControl(const Dialog& dialog, const Control& control, int item);
     void ReportProgress(const Dialog& dialog, const Control& bar);
     void ShowQuestionWindow(const Dialog& dialog);

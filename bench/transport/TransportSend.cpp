@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "delivery/CPrinterLink.h"
+#include "delivery/CNetworkLink.h"
+#include "delivery/SendMessages.h"
 #include "platform/looper/Looper.h"
 #include "platform/looper/WindowRegistry.h"
 #include "platform/net/Ipv4Address.h"
@@ -26,7 +27,7 @@ class Engine : public pdv::Receiver {
         looper_.RunUntil([&] { return writables_ > seen; });
     }
     void HandleMessage(pdv::Message& message) override {
-        if (message.msg == pdv::WM_LINK_WRITABLE) ++writables_;
+        if (message.msg == pdv::WM_SEND_WRITABLE) ++writables_;
     }
 
   private:
@@ -54,8 +55,9 @@ int main(int argc, char** argv) {
     target.Port = argv[1];
 
     Engine engine;
-    pdv::CPrinterLink link(target, engine.Window());
-    link.Timing.sendPause = std::chrono::milliseconds(std::atoi(argv[4]));
+    pdv::PrintSocketTiming timing;
+    timing.sendPause = std::chrono::milliseconds(std::atoi(argv[4]));
+    pdv::CNetworkLink link(target, engine.Window(), timing);
     if (!link.Open()) {
         std::fprintf(stderr, "the printer cannot be opened: %s\n", link.LastErrorText().c_str());
         return 1;
@@ -68,7 +70,7 @@ int main(int argc, char** argv) {
     while (file.read(piece.data(), static_cast<std::streamsize>(piece.size())) || file.gcount()) {
         const auto n = static_cast<std::size_t>(file.gcount());
         while (!link.Write(piece.data(), n)) {
-            if (link.HardError) {
+            if (link.HardError()) {
                 std::fprintf(stderr, "send failed: %s\n", link.LastErrorText().c_str());
                 return 1;
             }

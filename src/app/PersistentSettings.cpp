@@ -239,7 +239,7 @@ void PersistentSettings::StagePrinterList(const PrintSettings& s) {
         store_.SetText(path, "Location", p.Location.view());
         store_.SetNumber(path, "KindPort", p.KindPort);
         if (p.IsNetwork()) {
-            store_.SetText(path, "IP address", DottedAddress(p.IpAddress));
+            store_.SetText(path, "IP address", FormatIPv4(p.IpAddress));
         } else {
             store_.SetText(path, "Print Name", p.DriverName.view());
             store_.SetText(path, "Driver Name", p.PrinterName.view());
@@ -258,8 +258,8 @@ void PersistentSettings::StageSearchSettings(const PrintSettings& s) {
     for (size_t i = 0; i < s.Addresses.size(); ++i) {
         const std::string section = AddressSection(static_cast<int>(i));
         const AddressRange& r = s.Addresses[i];
-        store_.SetText(KeyPath(section), "Start Address", DottedAddress(r.StartAddress));
-        store_.SetText(KeyPath(section), "End Address", DottedAddress(r.EndAddress));
+        store_.SetText(KeyPath(section), "Start Address", FormatIPv4(r.StartAddress));
+        store_.SetText(KeyPath(section), "End Address", FormatIPv4(r.EndAddress));
         WriteBool(section, "Use End Address", r.UseEndAddress);
     }
 }
@@ -356,12 +356,6 @@ std::string PersistentSettings::UnscramblePassword(const std::vector<uint8_t>& s
         out += static_cast<char>(stored[i] ^ keyByte);
     }
     return out;
-}
-
-std::string DottedAddress(const uint8_t address[4]) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%d.%d.%d.%d", address[0], address[1], address[2], address[3]);
-    return text;
 }
 
 bool ParseDottedAddress(std::string_view text, uint8_t address[4]) {

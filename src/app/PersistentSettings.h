@@ -70,9 +70,8 @@ class PersistentSettings {
     bool toldPasswordInFile_ = false;
 };
 
-// "%d.%d.%d.%d" of four bytes, and its reverse: false, with 0.0.0.0, for a text that is not four
-// dotted numbers of 0 to 255 (one to three digits each, nothing around them).
-std::string DottedAddress(const uint8_t address[4]);
+// The four bytes of a dotted address (the reverse of FormatIPv4): false, with 0.0.0.0, for a text
+// that is not four dotted numbers of 0 to 255 (one to three digits each, nothing around them).
 bool ParseDottedAddress(std::string_view text, uint8_t address[4]);
 // A text a network printer can be reached at: four dotted numbers naming one host, not
 // 0.x.x.x, a multicast, reserved or broadcast address.

@@ -2,18 +2,19 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <cstring>
 #include <span>
 #include <thread>
 
 #include "app/DialogTextLoader.h"
 #include "app/MessageTable.h"
+#include "app/PrintRunText.h"
 #include "delivery/CProgressDlg.h"
 #include "platform/looper/Looper.h"
 #include "platform/net/ConnectionsOnTermination.h"
 #include "platform/net/InterfaceTable.h"
 #include "platform/net/Ipv4Address.h"
+#include "platform/sys/LocalTime.h"
 #include "platform/ui/Attendance.h"
 #include "platform/ui/Buttons.h"
 #include "platform/ui/MessageBox.h"
@@ -28,32 +29,9 @@ constexpr MessageId kMsgStopRun = WM_USER + 220;
 
 constexpr std::size_t kFirstBytes = 64;
 
-// The language file's label is a format with one %s; anything else in it is shown as written.
-std::string FillFirstField(std::string_view format, std::string_view value) {
-    const auto at = format.find("%s");
-    if (at == std::string_view::npos) return std::string(format);
-    std::string text(format.substr(0, at));
-    text += value;
-    text += format.substr(at + 2);
-    return text;
-}
-
-std::string DottedAddress(const uint8_t (&address)[4]) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%d.%d.%d.%d", address[0], address[1], address[2], address[3]);
-    return text;
-}
-
 std::string ResultAddress(const SendTarget& target) {
-    if (target.IsNetwork()) return DottedAddress(target.IpAddress);
+    if (target.IsNetwork()) return FormatIPv4(target.IpAddress);
     return std::string(target.Port.view()) + " (" + std::string(target.PrinterName.view()) + ")";
-}
-
-std::tm LocalTm() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return local;
 }
 
 }  // namespace
@@ -96,7 +74,7 @@ DialogTemplate CPrintExeDlg::MakeTemplate() {
 
 std::string CPrintExeDlg::PrinterLabel(const SendTarget& target) {
     if (target.IsNetwork())
-        return std::string(target.ModelName.view()) + " (" + DottedAddress(target.IpAddress) + ")";
+        return std::string(target.ModelName.view()) + " (" + FormatIPv4(target.IpAddress) + ")";
     return std::string(target.ModelName.view()) + "\n(" + std::string(target.Port.view()) + " (" +
            std::string(target.PrinterName.view()) + "))";
 }
@@ -119,7 +97,7 @@ bool CPrintExeDlg::OnInitDialog() {
     SetFocus(IDCANCEL);
     printerLabel_ = PrinterLabel(target_);
     if (Control* label = GetControl(IDC_LAB_PRINTER_NAME))
-        label->SetText(FillFirstField(label->Text(), printerLabel_));
+        label->SetText(FillText(label->Text(), "%s", printerLabel_));
 
     const MessageTable messages(LanguagePath());
     appTitle_ = messages.Text("IDS_APP_TITLE");
@@ -269,7 +247,7 @@ void CPrintExeDlg::StartFile(int index) {
     started_ = LocalTimeNow();
     if (!split_) {
         const uint32_t octets = target_.IsNetwork() && services_.vendorOctets
-                                    ? services_.vendorOctets(DottedAddress(target_.IpAddress))
+                                    ? services_.vendorOctets(FormatIPv4(target_.IpAddress))
                                     : 0;
         file_ = std::make_unique<CSendFile>();
         if (!file_->Open(CurrentPath()) || file_->Size() < 1) {
@@ -318,7 +296,8 @@ void CPrintExeDlg::StartFile(int index) {
     }
     lastByte_ = -1;
     const std::string header = header_.ComposeJobHeader(
-        Printer(), CurrentPath(), split_ ? pageNumber_ : 0, directFileSize_, LocalTm());
+        Printer(), CurrentPath(), split_ ? pageNumber_ : 0, directFileSize_,
+        LocalCalendarTime(std::chrono::system_clock::now()));
     // The header decides how often the data goes, for this job.
     passes_ = header_.Passes();
     const std::string path = CurrentPath();

@@ -60,7 +60,7 @@ class CPrintExeDlg : public Dialog {
     ~CPrintExeDlg() override;
 
     static DialogTemplate MakeTemplate();
-    // "%s (%d.%d.%d.%d)" for a network printer, "%s\n(%s (%s))" for a local one.
+    // "model (dotted address)" for a network printer, "model\n(port (queue))" for a local one.
     static std::string PrinterLabel(const SendTarget& target);
     // The retry interval of a RetryTime in seconds; 0 means 30 s.
     static std::chrono::milliseconds RetryInterval(uint32_t retryTime);

@@ -4,7 +4,7 @@
 #include <span>
 #include <thread>
 
-#include "platform/looper/Looper.h"
+#include "delivery/SendMessages.h"
 
 namespace pdv {
 
@@ -92,7 +92,7 @@ void CPrintSocket::Abort() {
 }
 
 void CPrintSocket::NotifyEngine() const {
-    Looper::Post(engine_, WM_LINK_WRITABLE, static_cast<WParam>(fileIndex_), 0);
+    PostWritable(engine_, fileIndex_);
 }
 
 }  // namespace pdv

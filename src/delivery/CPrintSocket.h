@@ -12,9 +12,6 @@
 
 namespace pdv {
 
-// The engine's writable message: wParam = file index, lParam = 0.
-inline constexpr MessageId WM_LINK_WRITABLE = WM_USER + 4;
-
 // How a print connection paces itself and how long it waits.
 struct PrintSocketTiming {
     // A connection that is not up by then is ended and reported like a refused one.
@@ -32,7 +29,7 @@ struct PrintSocketTiming {
 // The raw print connection of one file to a network printer. Every member is for the thread
 // that connected it, whose looper delivers the socket's events.
 //
-// The engine learns everything through WM_LINK_WRITABLE posted to its window: once when the
+// The engine learns everything through WM_SEND_WRITABLE posted to its window: once when the
 // connection is up, after every would-block when more may go, and also when the connection
 // failed or did not come up within the connect time-out, so that the piece the engine holds is
 // offered and refused with the hard-error flag, as a connection lost while sending would be.

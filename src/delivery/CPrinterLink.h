@@ -1,78 +1,44 @@
 #pragma once
 
-#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
 
-#include "delivery/CPrintSocket.h"
-#include "delivery/CSpoolJob.h"
+#include "app/SetupRecord.h"
 #include "delivery/PrinterCaps.h"
+#include "delivery/SendLink.h"
 #include "delivery/SendTarget.h"
 
 namespace pdv {
 
-// The engine's way to one printer: a raw connection per file to a network printer, or a held
-// spooler document per file to a local one. It checks, before anything is sent, that the
-// expected model still answers, and learns what the printer has. A network connection is made
-// by the first write of a file, so that a file refused before its header opens none. Every
-// member is for the engine's thread, whose looper delivers the writable messages to the engine
-// window.
-class CPrinterLink {
+// What the engine's two ways to a printer share (CNetworkLink and CSpoolerLink): the printer
+// they are for, the engine window they tell when they may be written, the flags of the last
+// write, and the check, made before anything is sent, that the expected model still answers
+// and what it has. Every member is for the engine's thread.
+class CPrinterLink : public SendLink {
   public:
-    CPrinterLink(const SendTarget& target, Hwnd engineWindow);
-    // A local document is released; a network job the printer has not taken whole is cut,
-    // anything else ends gracefully.
-    ~CPrinterLink();
-    CPrinterLink(const CPrinterLink&) = delete;
-    CPrinterLink& operator=(const CPrinterLink&) = delete;
+    int WouldBlock() const override { return wouldBlock_; }
+    int HardError() const override { return hardError_; }
+    PrinterCaps Caps() const override { return caps_; }
 
-    // 1 when the printer is reachable and still the expected model; sets Caps.
-    int Open();
-    // Prepares for the file at index; a local printer starts its held document (0 when none
-    // can be started). A network printer's engine is told that it may write.
-    int BeginFile(int fileIndex, std::string_view path);
-    // 1 when all bytes were handed over; else 0 with WouldBlock or HardError telling why. The
-    // first write of a network file starts its connection and waits for it (WouldBlock).
-    int Write(const void* bytes, std::size_t length);
-    // After a job's last piece: 1 once the printer has taken every byte of it; 0 while some is
-    // queued (Queued says how much), or with HardError when the connection broke first.
-    int Delivered();
-    std::size_t Queued() const;
-    // Gives the current file up: a local document is cancelled, a network connection cut (a
-    // reset, so that the printer drops the part it has). Returns 1.
-    int AbortFile();
-    // Ends a network file's connection once the job is complete. Returns 1.
-    int Disconnect();
-    // Ready for the next file once the printer's location answered again; 1/0.
-    int Reconnect();
+  protected:
+    CPrinterLink(const SendTarget& target, Hwnd engineWindow)
+        : target_(target), engine_(engineWindow) {}
 
-    bool IsNetwork() const { return target_.IsNetwork(); }
-    const std::string& AddressText() const { return address_; }
-    // Words for the failure of the network connection, for a prompt or a log.
-    std::string LastErrorText() const;
-
-    int WouldBlock = 0;
-    int HardError = 0;
-    PrinterCaps Caps = 0;
-    // Read from the setup file when the link is made; tests may shorten the waits.
-    PrintSocketTiming Timing;
-    // The community of the link's SNMP questions (the setup record's).
-    std::string Community;
-
-  private:
-    int OpenNetwork();
-    int OpenLocal();
-    int ConnectSocket();
-    void EndSocket(bool gracefully);
+    // The printer's reported model must occur within the name the user chose it by. A printer
+    // that reports no model at all proves nothing and does not pass.
+    bool IsExpectedModel(std::string_view reported) const;
 
     SendTarget target_;
     Hwnd engine_;
-    std::string address_;
-    int fileIndex_ = 0;
-    std::unique_ptr<CPrintSocket> socket_;
-    std::unique_ptr<CSpoolJob> spool_;
-    int lastError_ = 0;
+    int wouldBlock_ = 0;
+    int hardError_ = 0;
+    PrinterCaps caps_ = 0;
 };
+
+// The link to the target's printer, with the setup's pauses: a network link, whose SNMP
+// questions carry `community`, for a network printer, else a spooler link.
+std::unique_ptr<SendLink> MakePrinterLink(const SendTarget& target, Hwnd engineWindow,
+                                          const SetupRecord& setup, const std::string& community);
 
 }  // namespace pdv

@@ -1,11 +1,9 @@
 #include "delivery/CSendFile.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
+#include <optional>
+#include <utility>
 
 #include "delivery/tiff/TiffPagePlan.h"
 #include "platform/sys/DocumentFiles.h"
@@ -13,28 +11,17 @@
 namespace pdv {
 
 // The open file as a ByteSource; reads by position, so scanning never disturbs the sending.
-class CSendFile::Descriptor final : public ByteSource {
+class CSendFile::FileSource final : public ByteSource {
   public:
-    Descriptor(int fd, uint64_t size) : fd_(fd), size_(size) {}
-    ~Descriptor() override { ::close(fd_); }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
+    FileSource(ReadOnlyFile file, uint64_t size) : file_(std::move(file)), size_(size) {}
 
     uint64_t Size() const override { return size_; }
     size_t ReadAt(uint64_t offset, std::span<uint8_t> out) const override {
-        size_t done = 0;
-        while (done < out.size()) {
-            const ssize_t n = ::pread(fd_, out.data() + done, out.size() - done,
-                                      static_cast<off_t>(offset + done));
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            done += static_cast<size_t>(n);
-        }
-        return done;
+        return file_.ReadAt(offset, out);
     }
 
   private:
-    int fd_;
+    ReadOnlyFile file_;
     uint64_t size_;
 };
 
@@ -51,15 +38,11 @@ int CSendFile::Open(const char* path) {
     Close();
     // A document of the command line comes from the descriptor opened at start-up; only
     // regular files are sent.
-    const int fd = OpenDocument(path);
-    if (fd < 0) return 0;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return 0;
-    }
-    file_ = std::make_unique<Descriptor>(fd, static_cast<uint64_t>(st.st_size));
-    size_ = static_cast<uint64_t>(st.st_size);
+    ReadOnlyFile file = OpenDocument(path);
+    const std::optional<uint64_t> size = file.Size();
+    if (!size) return 0;
+    file_ = std::make_unique<FileSource>(std::move(file), *size);
+    size_ = *size;
     return 1;
 }
 

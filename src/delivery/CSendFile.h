@@ -58,9 +58,9 @@ class CSendFile {
     const TiffCounts& Counts() const { return scanner_.Counts(); }
 
   private:
-    class Descriptor;
+    class FileSource;
 
-    std::unique_ptr<Descriptor> file_;
+    std::unique_ptr<FileSource> file_;
     uint64_t size_ = 0;
     uint64_t position_ = 0;  // of the unsplit file
     bool split_ = false;

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/looper/Looper.h"
+#include "delivery/SendMessages.h"
 
 namespace pdv {
 
@@ -22,9 +22,7 @@ CSpoolJob::~CSpoolJob() {
 }
 
 CSpoolJob::WritableNotice CSpoolJob::PostWritableTo(Hwnd engine) {
-    return [engine](int fileIndex) {
-        Looper::Post(engine, kLinkWritableMessage, static_cast<WParam>(fileIndex), 0);
-    };
+    return [engine](int fileIndex) { PostWritable(engine, fileIndex); };
 }
 
 int CSpoolJob::Open(std::string_view printerName, std::string_view portName) {

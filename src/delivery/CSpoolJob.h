@@ -11,9 +11,6 @@
 
 namespace pdv {
 
-// Posted by a link to the send engine: the link may be written; wParam = the file index.
-inline constexpr MessageId kLinkWritableMessage = WM_USER + 4;
-
 // One local printer's documents through the print spooler. Each document becomes a job that is
 // spooled held and released only when the next document starts or the job is finished, so the
 // printer never starts a document that may still be cancelled.
@@ -24,7 +21,7 @@ class CSpoolJob {
     using WritableNotice = std::function<void(int fileIndex)>;
 
     explicit CSpoolJob(WritableNotice notice, int fileIndex = 0);
-    // The notice of a job that belongs to the engine window `engine`: kLinkWritableMessage.
+    // The notice of a job that belongs to the engine window `engine`: WM_SEND_WRITABLE.
     static WritableNotice PostWritableTo(Hwnd engine);
     ~CSpoolJob();  // finishes, so what was spooled prints
     CSpoolJob(const CSpoolJob&) = delete;

@@ -3,13 +3,13 @@
 #include <chrono>
 #include <ctime>
 
+#include "platform/sys/LocalTime.h"
+
 namespace pdv {
 
 SystemTime LocalTimeNow() {
     const auto now = std::chrono::system_clock::now();
-    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-    std::tm local{};
-    localtime_r(&seconds, &local);
+    const std::tm local = LocalCalendarTime(now);
     const auto sinceEpoch = now.time_since_epoch();
     const auto millis =
         std::chrono::duration_cast<std::chrono::milliseconds>(sinceEpoch).count() % 1000;

@@ -7,6 +7,7 @@
 
 #include "delivery/ResultRecord.h"
 #include "platform/base/FixedString.h"
+#include "platform/looper/Looper.h"
 #include "platform/looper/Message.h"
 #include "platform/looper/Thread.h"
 
@@ -41,6 +42,11 @@ inline constexpr MessageId WM_RESULT_RECORD = WM_USER + 211;
 inline constexpr MessageId WM_SEND_JOB_DONE = WM_USER + 212;
 // engine -> progress window: enable Cancel again.
 inline constexpr MessageId WM_PROGRESS_ENABLE_CANCEL = WM_USER + 213;
+
+// How a link (its socket or spool job) tells the engine window that it may be written.
+inline bool PostWritable(Hwnd engine, int fileIndex) {
+    return Looper::Post(engine, WM_SEND_WRITABLE, static_cast<WParam>(fileIndex), 0);
+}
 
 // The path of the file (or page's file) that starts, carried by WM_PROGRESS_FILE.
 struct ProgressFile {

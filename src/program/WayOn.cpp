@@ -1,7 +1,7 @@
 #include "program/WayOn.h"
 
 #include "app/MessageTable.h"
-#include "delivery/PrinterSendLink.h"
+#include "delivery/PrinterEngineServices.h"
 #include "platform/ui/MessageBox.h"
 #include "program/CPrintApp.h"
 #include "program/PrintRun.h"

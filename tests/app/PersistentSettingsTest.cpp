@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "platform/net/Ipv4Address.h"
 #include "platform/sys/SecretMemory.h"
 #include "platform/ui/headless/HeadlessBackend.h"
 #include "support/Installation.h"
@@ -300,7 +301,7 @@ TEST(AddressText, ParsesFourDottedNumbersOrNothing) {
         EXPECT_EQ(std::to_array(address), c.address) << c.text;
     }
     const uint8_t address[4] = {10, 0, 200, 1};
-    EXPECT_EQ(DottedAddress(address), "10.0.200.1");
+    EXPECT_EQ(FormatIPv4(address), "10.0.200.1");
 }
 
 TEST(AddressText, OnlyAddressesOfOneHostArePrinterAddresses) {

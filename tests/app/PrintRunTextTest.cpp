@@ -17,7 +17,8 @@ TEST(FillText, FillsTheFirstConversionOnly) {
         {"larger than %d MB", "%d", "64", "larger than 64 MB"},
         {"%s and %s", "%s", "x", "x and %s"},
         {"100%% of %s", "%s", "x", "100% of x"},
-        {"%n%d%x", "%s", "x", "%n%d%x"},  // nothing but the asked conversion is read
+        {"%%s is %s", "%s", "x", "%s is x"},  // an escaped sign starts no conversion
+        {"%n%d%x", "%s", "x", "%n%d%x"},      // nothing but the asked conversion is read
         {"no conversion", "%s", "x", "no conversion"},
         {"", "%s", "x", ""},
     };

@@ -33,6 +33,26 @@ TEST_F(Faults, PrinterOffAtStartIsRetriedByItselfUntilItAnswers) {
     EXPECT_EQ(observer.Log().progressWindowsStarted, 1);
 }
 
+// The label of the language file is a format: "%%" shows as "%", as in every other format text
+// of the file, and only its "%s" takes the printer.
+TEST_F(Faults, PromptLabelIsAFormatOfTheLanguageFile) {
+    std::string language = ReadFile(setup.LanguagePath);
+    const std::string label = "IDC_LAB_PRINTER_NAME=Printer: %s,";
+    ASSERT_NE(language.find(label), std::string::npos);
+    language.replace(language.find(label), label.size(),
+                     "IDC_LAB_PRINTER_NAME=Printer %%1 %d: %s (%%s),");
+    folder.Write("English.ini", language);
+    AddFile("a.pdf", PdfContent(100));
+    printer->SetReachable(false);
+    Start();
+    const auto prompt = WaitForPrompt();
+    ASSERT_TRUE(prompt);
+    EXPECT_EQ(driver.Text(*prompt, IDC_LAB_PRINTER_NAME),
+              "Printer %1 %d: Model B (127.0.0.9) (%s)");
+    ASSERT_TRUE(driver.Click(*prompt, IDCANCEL));
+    ExpectRunEnds();
+}
+
 TEST_F(Faults, PrinterThatStopsReadingGetsTheBusyPromptAndRetryGoesOnWhereItStopped) {
     const std::string content = PdfContent(40000);
     AddFile("a.pdf", content);

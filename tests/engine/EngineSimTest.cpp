@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "delivery/CPrintExeDlg.h"
-#include "delivery/PrinterSendLink.h"
+#include "delivery/PrinterEngineServices.h"
 #include "engine/EngineFixture.h"
 #include "support/PrinterSim.h"
 

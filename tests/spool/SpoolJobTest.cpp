@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "delivery/CSpoolJob.h"
+#include "delivery/SendMessages.h"
 #include "platform/base/FixedString.h"
 #include "platform/looper/Looper.h"
 #include "platform/looper/WindowRegistry.h"
@@ -184,7 +185,8 @@ TEST_F(SpoolJobTest, PostsTheWritableMessageToTheEngineWindow) {
     job.SetFileIndex(5);
     WriteAll(job, "data");
     looper.RunUntil([&] { return engine.seen.size() >= 2; });
-    const std::vector<std::pair<MessageId, WParam>> expected = {{WM_USER + 4, 4}, {WM_USER + 4, 5}};
+    const std::vector<std::pair<MessageId, WParam>> expected = {{WM_SEND_WRITABLE, 4},
+                                                                {WM_SEND_WRITABLE, 5}};
     EXPECT_EQ(engine.seen, expected);
 }
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "delivery/CPrintSocket.h"
-#include "delivery/CPrinterLink.h"
+#include "delivery/SendMessages.h"
 #include "platform/looper/Looper.h"
 #include "platform/looper/WindowRegistry.h"
 
@@ -42,7 +42,7 @@ class EngineStub : public Receiver {
             if (!Writable()) return Outcome::kNoWritable;
             const int seen = writables_;
             if (link.Write(bytes, length)) return Outcome::kSent;
-            if (link.HardError) return Outcome::kHardError;
+            if (link.HardError()) return Outcome::kHardError;
             ++wouldBlocks_;
             if (!WaitForWritables(seen + 1, offerLimit_)) return Outcome::kNoWritable;
         }
@@ -68,7 +68,7 @@ class EngineStub : public Receiver {
     bool Writable() { return WaitForWritables(writablesAtConnect_ + 1); }
 
     void HandleMessage(Message& message) override {
-        if (message.msg != WM_LINK_WRITABLE) return;
+        if (message.msg != WM_SEND_WRITABLE) return;
         ++writables_;
         indexes_.push_back(message.wparam);
     }
@@ -82,15 +82,11 @@ class EngineStub : public Receiver {
     std::vector<WParam> indexes_;
 };
 
-// The link's own flags under the names Offer uses.
+// A socket under the names Offer uses of a link.
 struct SocketAsLink {
     CPrintSocket& socket;
-    int HardError = 0;
-    int Write(const void* bytes, std::size_t length) {
-        const int sent = socket.SendAll(bytes, length);
-        HardError = socket.HardError();
-        return sent;
-    }
+    int Write(const void* bytes, std::size_t length) { return socket.SendAll(bytes, length); }
+    int HardError() const { return socket.HardError(); }
 };
 
 }  // namespace pdv::test

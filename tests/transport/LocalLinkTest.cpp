@@ -4,11 +4,11 @@
 #include <string>
 
 #include "app/PrinterEntry.h"
-#include "delivery/CPrinterLink.h"
-#include "support/Watchdog.h"
-#include "support/MonitorFolder.h"
+#include "delivery/CSpoolerLink.h"
 #include "support/Cupsd.h"
+#include "support/MonitorFolder.h"
 #include "support/PrinterSim.h"
+#include "support/Watchdog.h"
 #include "test-monitor/TestMonitor.h"
 #include "transport/EngineStub.h"
 #include "transport/Fixtures.h"
@@ -88,10 +88,10 @@ TEST_F(LocalLinkTest, OpenChecksPortStatusAndModel) {
         } else {
             monitor_->StageForWake(kQueue, uri_, {});
         }
-        CPrinterLink link(Target("Acme RV230", c.port), engine_.Window());
+        CSpoolerLink link(Target("Acme RV230", c.port), engine_.Window());
         EXPECT_EQ(link.Open(), c.opened);
         if (c.opened) {
-            EXPECT_EQ(link.Caps, c.caps);
+            EXPECT_EQ(link.Caps(), c.caps);
         }
     }
 }
@@ -102,7 +102,7 @@ TEST_F(LocalLinkTest, FilesGoThroughTheSpoolerUnchanged) {
     const std::string first = test::RandomBytes(50'000, 21);
     const std::string second = test::RandomBytes(20'000, 22);
     {
-        CPrinterLink link(Target("Acme RV230", uri_), engine_.Window());
+        CSpoolerLink link(Target("Acme RV230", uri_), engine_.Window());
         ASSERT_EQ(link.Open(), 1);
         const std::string files[] = {first, second};
         for (int i = 0; i < 2; ++i) {

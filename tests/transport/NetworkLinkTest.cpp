@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "delivery/CPrinterLink.h"
+#include "delivery/CNetworkLink.h"
 #include "delivery/CSendFile.h"
 #include "delivery/JobHeader.h"
 #include "support/Watchdog.h"
@@ -81,16 +81,22 @@ class NetworkLinkTest : public testing::Test {
         target_ = test::NetworkTarget(address, kModel);
     }
 
-    std::unique_ptr<CPrinterLink> OpenLink(std::chrono::milliseconds sendPause = {}) {
-        auto link = std::make_unique<CPrinterLink>(target_, engine_.Window());
-        link->Timing.sendPause = sendPause;
+    // Without the pause after every piece, unless the test gives timing of its own.
+    std::unique_ptr<CNetworkLink> OpenLink(PrintSocketTiming timing = NoSendPause()) {
+        auto link = std::make_unique<CNetworkLink>(target_, engine_.Window(), timing);
         EXPECT_EQ(link->Open(), 1);
         engine_.ExpectNewConnection();
         return link;
     }
 
+    static PrintSocketTiming NoSendPause() {
+        PrintSocketTiming timing;
+        timing.sendPause = {};
+        return timing;
+    }
+
     // Sends pieces of at most 8192 bytes, as the engine reads a file.
-    Outcome SendInPieces(CPrinterLink& link, const std::string& data) {
+    Outcome SendInPieces(CNetworkLink& link, const std::string& data) {
         for (std::size_t at = 0; at < data.size(); at += 8192) {
             const Outcome o = engine_.Offer(link, data.substr(at, 8192));
             if (o != Outcome::kSent) return o;
@@ -258,8 +264,8 @@ TEST_F(NetworkLinkTest, ResetMidFileIsAHardError) {
     auto link = OpenLink();
     ASSERT_EQ(link->BeginFile(0, "/tmp/reset.krm"), 1);
     EXPECT_EQ(SendInPieces(*link, file), Outcome::kHardError);
-    EXPECT_EQ(link->HardError, 1);
-    EXPECT_EQ(link->WouldBlock, 0);
+    EXPECT_EQ(link->HardError(), 1);
+    EXPECT_EQ(link->WouldBlock(), 0);
     EXPECT_EQ(link->LastErrorText(), ConnectionErrorText(ECONNRESET));
     ASSERT_TRUE(sim_->WaitForJobs(1));
     EXPECT_EQ(sim_->Jobs().back().end, "printer-reset");
@@ -322,11 +328,11 @@ TEST_F(NetworkLinkTest, RefusedConnectionIsReportedAtTheFirstWrite) {
 // Whether the printer took the job, asked the way the engine asks after the trailer.
 enum class Taken { kAll, kHeld, kBroken };
 
-Taken WaitUntilTaken(EngineStub& engine, CPrinterLink& link, std::chrono::milliseconds limit) {
+Taken WaitUntilTaken(EngineStub& engine, CNetworkLink& link, std::chrono::milliseconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < deadline) {
         if (link.Delivered()) return Taken::kAll;
-        if (link.HardError) return Taken::kBroken;
+        if (link.HardError()) return Taken::kBroken;
         engine.Turn(std::chrono::milliseconds(20));
     }
     return Taken::kHeld;
@@ -369,8 +375,9 @@ TEST_F(NetworkLinkTest, JobIsTakenOnlyWhenThePrinterHasEveryByte) {
         for (const auto& [key, value] : reset) ASSERT_TRUE(sim_->Set("office", key, value)) << key;
         for (const auto& [key, value] : c.keys) ASSERT_TRUE(sim_->Set("office", key, value)) << key;
         const std::string file = test::RandomBytes(c.size, 21);
-        auto link = OpenLink();
-        link->Timing.drainTimeout = std::chrono::milliseconds(500);
+        PrintSocketTiming timing = NoSendPause();
+        timing.drainTimeout = std::chrono::milliseconds(500);
+        auto link = OpenLink(timing);
         ASSERT_EQ(link->BeginFile(0, "/tmp/taken.krm"), 1);
         // A printer that holds the job may refuse its last pieces: what it took is asked then.
         const Outcome sent = SendInPieces(*link, file);
@@ -470,11 +477,11 @@ TEST_F(NetworkLinkTest, OpenChecksTheModelAndReadsCapabilities) {
         for (const auto& [key, value] : reset) ASSERT_TRUE(sim_->Set("office", key, value)) << key;
         for (const auto& [key, value] : c.keys) ASSERT_TRUE(sim_->Set("office", key, value)) << key;
         const uint64_t accepted = sim_->Stats("office")["accepted"];
-        CPrinterLink link(test::NetworkTarget(address_, c.targetModel), engine_.Window());
+        CNetworkLink link(test::NetworkTarget(address_, c.targetModel), engine_.Window());
         EXPECT_EQ(link.Open(), c.opened);
         EXPECT_EQ(link.AddressText(), address_);
         if (c.opened) {
-            EXPECT_EQ(link.Caps, c.caps);
+            EXPECT_EQ(link.Caps(), c.caps);
         } else {
             EXPECT_EQ(sim_->Stats("office")["accepted"], accepted)
                 << "a refused printer was sent to";

@@ -11,9 +11,8 @@
 
 #include "app/SetupRecord.h"
 #include "delivery/CPrintSocket.h"
-#include "delivery/CPrinterLink.h"
-#include "support/Watchdog.h"
 #include "support/TempDir.h"
+#include "support/Watchdog.h"
 #include "transport/EngineStub.h"
 
 namespace pdv {

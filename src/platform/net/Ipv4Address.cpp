@@ -5,6 +5,8 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <cstring>
+
 namespace pdv {
 
 std::optional<uint32_t> ParseIPv4(std::string_view text) {
@@ -43,6 +45,13 @@ std::string FormatIPv4(uint32_t address) {
     in.s_addr = address;
     inet_ntop(AF_INET, &in, text, sizeof text);
     return text;
+}
+
+std::string FormatIPv4(std::span<const uint8_t, 4> bytes) {
+    // In memory, an address in network byte order is its bytes in dotted order.
+    uint32_t address = 0;
+    std::memcpy(&address, bytes.data(), sizeof address);
+    return FormatIPv4(address);
 }
 
 }  // namespace pdv

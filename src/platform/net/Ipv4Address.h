@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -17,7 +18,10 @@ std::optional<uint32_t> ParseIPv4(std::string_view text);
 // A dotted address, else the first IPv4 address the system resolver gives for a host name.
 std::optional<uint32_t> ResolveIPv4(std::string_view host);
 
+// "10.1.2.3": the dotted text of an address, or of its four bytes, first dotted number first
+// (as the program's records keep them).
 std::string FormatIPv4(uint32_t address);
+std::string FormatIPv4(std::span<const uint8_t, 4> bytes);
 
 // An address that can name one host: not "this network" (0.x.x.x), multicast, the reserved
 // block or the limited broadcast.

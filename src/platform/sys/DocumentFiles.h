@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "platform/sys/ReadOnlyFile.h"
+
 namespace pdv {
 
 // The documents named on the command line, opened once at start-up so that what is printed is
@@ -12,12 +14,12 @@ namespace pdv {
 // later open of it fails, as the file was not there when chosen).
 void PinDocument(const std::string& path);
 
-// A descriptor of its own (the caller closes it) onto the document: a duplicate of the one
-// opened at start-up when path was pinned, else path opened now. -1 when it cannot be had.
-// Reads by position (pread) never disturb one another, so every printer may use one.
-int OpenDocument(const std::string& path);
+// A file of its own onto the document: a duplicate of the one opened at start-up when path was
+// pinned, else path opened now; not open when it cannot be had. Reads by position never
+// disturb one another, so every printer may use one.
+ReadOnlyFile OpenDocument(const std::string& path);
 
-// Forgets every pinned document and closes their descriptors.
+// Forgets every pinned document and closes its file.
 void UnpinDocuments();
 
 }  // namespace pdv

@@ -43,6 +43,24 @@ TEST(Ipv4Address, ParsesEveryClassicFormAndTellsBroadcastFromError) {
     EXPECT_EQ(ResolveIPv4("127.77.9.9"), ParseIPv4("127.77.9.9"));
 }
 
+// Records keep an address as four bytes, first dotted number first; their text must not come
+// out reversed or sign-extended.
+TEST(Ipv4Address, FormatsTheFourBytesOfARecordInDottedOrder) {
+    const struct {
+        uint8_t Bytes[4];
+        const char* Expected;
+    } cases[] = {
+        {{10, 0, 200, 1}, "10.0.200.1"},           {{1, 2, 3, 4}, "1.2.3.4"},
+        {{255, 255, 255, 255}, "255.255.255.255"}, {{0, 0, 0, 0}, "0.0.0.0"},
+        {{192, 168, 128, 255}, "192.168.128.255"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FormatIPv4(c.Bytes), c.Expected);
+        // The same address as the sockets keep it.
+        EXPECT_EQ(FormatIPv4(c.Bytes), FormatIPv4(ParseIPv4(c.Expected).value()));
+    }
+}
+
 TEST(UdpSocket, ExchangesDatagramsAndRefusesOversizedOnes) {
     test::Watchdog watchdog(20s, "UDP socket test");
     const uint32_t loopback = *ParseIPv4("127.0.0.1");

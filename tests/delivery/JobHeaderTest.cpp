@@ -7,53 +7,31 @@
 
 #include "delivery/JobHeader.h"
 #include "delivery/PjlText.h"
+#include "support/FileTypeRules.h"
 
 namespace pdv {
 namespace {
 
-FileTypeRule Rule(const char* name, std::vector<const char*> extensions, const char* lang,
-                  std::vector<std::string> filters, uint16_t bits, uint16_t code,
-                  uint16_t errorPrint = kErrorPrintUnset) {
-    FileTypeRule r{};
-    r.Name = name;
-    r.ExtCount = static_cast<uint8_t>(extensions.size());
-    for (size_t i = 0; i < extensions.size(); ++i) r.Extensions[i] = extensions[i];
-    r.Lang = lang;
-    r.FilterCount = static_cast<uint8_t>(filters.size());
-    for (size_t i = 0; i < filters.size(); ++i) {
-        r.FilterLength[i] = static_cast<uint8_t>(filters[i].size());
-        std::memcpy(r.Filter[i], filters[i].data(), filters[i].size());
-    }
-    r.OptionBits = bits;
-    r.FileTypeCode = code;
-    r.ErrorPrint = errorPrint;
-    return r;
-}
-
-OptionEntry Option(const char* name, const char* command) {
-    OptionEntry e{};
-    e.Name = name;
-    e.Command = command;
-    return e;
-}
+using test::FullRule;
+using test::Option;
 
 ModelProfile Model() {
     ModelProfile m;
     m.MachineName = "Office 4000";
     m.FileTypes = {
         // The first rule only names the model's types; it must never decide a job.
-        Rule("All", {"pdf", "tif", "krm", "jpg", "box", "doc"}, "FIRST", {"%PDF", "II*", "K"}, 0,
-             kTypePdf),
-        Rule("Page language", {"krm", "prn"}, "PCLXL", {std::string("\x1B%", 2), ") H"}, 0,
-             kTypeKrm),
-        Rule("TIFF", {"tif", "TIFF"}, "TIFF", {std::string("II*\0", 4), std::string("MM\0*", 4)}, 0,
-             kTypeTif, kErrorPrintOn),
-        Rule("PDF", {"pdf"}, "PDF", {"%PDF"}, kOptHardDisk | kOptFileSize, kTypePdf,
-             kErrorPrintOff),
-        Rule("JPEG", {"jpg", "jpeg"}, "JPEG", {"\xFF\xD8"}, kOptFileSize, kTypeJpg),
-        Rule("Script", {"pdf"}, "PS", {"%!PS"}, 0, kTypeKrm),
-        Rule("Box", {"box"}, "BOX", {"B"}, kOptHardDisk, kTypeKrm),
-        Rule("Nothing", {"doc"}, "DOC", {}, 0, kTypeKrm),
+        FullRule("All", {"pdf", "tif", "krm", "jpg", "box", "doc"}, "FIRST", {"%PDF", "II*", "K"},
+                 0, kTypePdf),
+        FullRule("Page language", {"krm", "prn"}, "PCLXL", {std::string("\x1B%", 2), ") H"}, 0,
+                 kTypeKrm),
+        FullRule("TIFF", {"tif", "TIFF"}, "TIFF",
+                 {std::string("II*\0", 4), std::string("MM\0*", 4)}, 0, kTypeTif, kErrorPrintOn),
+        FullRule("PDF", {"pdf"}, "PDF", {"%PDF"}, kOptHardDisk | kOptFileSize, kTypePdf,
+                 kErrorPrintOff),
+        FullRule("JPEG", {"jpg", "jpeg"}, "JPEG", {"\xFF\xD8"}, kOptFileSize, kTypeJpg),
+        FullRule("Script", {"pdf"}, "PS", {"%!PS"}, 0, kTypeKrm),
+        FullRule("Box", {"box"}, "BOX", {"B"}, kOptHardDisk, kTypeKrm),
+        FullRule("Nothing", {"doc"}, "DOC", {}, 0, kTypeKrm),
     };
     m.Papers = {Option("A4", "A4"), Option("Letter", "LETTER"), Option("Custom", "")};
     m.Media = {Option("Plain", "PLAIN"), Option("Default", "")};

@@ -9,8 +9,8 @@
 #include <ostream>
 
 #include "delivery/CPrintExeDlg.h"
+#include "delivery/EngineFixture.h"
 #include "delivery/JobHeader.h"
-#include "engine/EngineFixture.h"
 
 namespace pdv::test {
 namespace {

@@ -9,42 +9,22 @@
 
 #include "delivery/CNetworkLink.h"
 #include "delivery/CSendFile.h"
+#include "delivery/EngineStub.h"
 #include "delivery/JobHeader.h"
-#include "support/Watchdog.h"
+#include "delivery/LinkFixtures.h"
+#include "support/FileTypeRules.h"
 #include "support/PrinterSim.h"
 #include "support/TempDir.h"
-#include "transport/EngineStub.h"
-#include "transport/Fixtures.h"
+#include "support/Watchdog.h"
 
 namespace pdv {
 namespace {
 
 using test::EngineStub;
+using test::Option;
 using Outcome = EngineStub::Outcome;
 
 constexpr const char* kModel = "Acme RV230";
-
-FileTypeRule Rule(const char* extension, const char* lang, const std::string& signature,
-                  uint16_t code, uint16_t errorPrint = kErrorPrintUnset) {
-    FileTypeRule r{};
-    r.Name = lang;
-    r.ExtCount = 1;
-    r.Extensions[0] = extension;
-    r.Lang = lang;
-    r.FilterCount = 1;
-    r.FilterLength[0] = static_cast<uint8_t>(signature.size());
-    std::memcpy(r.Filter[0], signature.data(), signature.size());
-    r.FileTypeCode = code;
-    r.ErrorPrint = errorPrint;
-    return r;
-}
-
-OptionEntry Option(const char* name, const char* command) {
-    OptionEntry e{};
-    e.Name = name;
-    e.Command = command;
-    return e;
-}
 
 const std::string kKrm = "\x1B%-12345X@PJL";
 const std::string kTif = std::string("II*\0", 4);
@@ -55,11 +35,11 @@ ModelProfile Model() {
     ModelProfile m;
     m.MachineName = kModel;
     m.FileTypes = {
-        Rule("krm", "FIRST", kKrm, kTypeKrm),  // the first rule never decides a job
-        Rule("krm", "PCLXL", kKrm, kTypeKrm),
-        Rule("tif", "TIFF", kTif, kTypeTif, kErrorPrintOn),
-        Rule("pdf", "PDF", kPdf, kTypePdf, kErrorPrintOff),
-        Rule("jpg", "JPEG", kJpg, kTypeJpg),
+        test::Rule("krm", kKrm, "FIRST", kTypeKrm),  // the first rule never decides a job
+        test::Rule("krm", kKrm, "PCLXL", kTypeKrm),
+        test::Rule("tif", kTif, "TIFF", kTypeTif, kErrorPrintOn),
+        test::Rule("pdf", kPdf, "PDF", kTypePdf, kErrorPrintOff),
+        test::Rule("jpg", kJpg, "JPEG", kTypeJpg),
     };
     m.Papers = {Option("A4", "A4"), Option("Letter", "LETTER")};
     m.Media = {Option("Plain", "PLAIN"), Option("Default", "")};

@@ -11,9 +11,9 @@
 
 #include "app/SetupRecord.h"
 #include "delivery/CPrintSocket.h"
+#include "delivery/EngineStub.h"
 #include "support/TempDir.h"
 #include "support/Watchdog.h"
-#include "transport/EngineStub.h"
 
 namespace pdv {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "delivery/CPrintExeDlg.h"
-#include "engine/EngineFixture.h"
+#include "delivery/EngineFixture.h"
 #include "platform/ui/WindowMessages.h"
 
 namespace pdv::test {

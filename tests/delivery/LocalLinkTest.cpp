@@ -5,13 +5,13 @@
 
 #include "app/PrinterEntry.h"
 #include "delivery/CSpoolerLink.h"
+#include "delivery/EngineStub.h"
+#include "delivery/LinkFixtures.h"
 #include "support/Cupsd.h"
 #include "support/MonitorFolder.h"
 #include "support/PrinterSim.h"
 #include "support/Watchdog.h"
 #include "test-monitor/TestMonitor.h"
-#include "transport/EngineStub.h"
-#include "transport/Fixtures.h"
 
 namespace pdv {
 namespace {

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "engine/EngineFixture.h"
+#include "delivery/EngineFixture.h"
 
 namespace pdv::test {
 namespace {

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "delivery/CPrintExeDlg.h"
+#include "delivery/EngineFixture.h"
 #include "delivery/PrinterEngineServices.h"
-#include "engine/EngineFixture.h"
 #include "support/PrinterSim.h"
 
 namespace pdv::test {

@@ -1,4 +1,4 @@
-#include "engine/RunObserver.h"
+#include "delivery/RunObserver.h"
 
 #include <future>
 

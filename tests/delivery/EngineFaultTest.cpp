@@ -2,7 +2,7 @@
 // and every file still gets exactly one result.
 
 #include "delivery/CPrintExeDlg.h"
-#include "engine/EngineFixture.h"
+#include "delivery/EngineFixture.h"
 
 namespace pdv::test {
 namespace {

@@ -1,4 +1,4 @@
-#include "engine/EngineFixture.h"
+#include "delivery/EngineFixture.h"
 
 #include <cstring>
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "delivery/CPrintExeDlg.h"
-#include "engine/EngineFixture.h"
+#include "delivery/EngineFixture.h"
 
 namespace pdv::test {
 namespace {

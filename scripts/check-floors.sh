@@ -2,6 +2,7 @@
 # Checks that every source file includes only from its own floor or the floors below it, and
 # that only the platform floor includes system, Qt or CUPS headers. Floors, bottom to top:
 #   platform < app < discovery < delivery < ui < program
+# with shellext (the file-manager extension, a library of its own) standing on app.
 # (docs/ARCHITECTURE.md says what each holds). Prints every crossing and fails when there is one.
 # Usage: check-floors.sh [source folder]   (default: the project's src/)
 set -euo pipefail
@@ -14,6 +15,7 @@ declare -A below=(
     [delivery]="platform app discovery delivery"
     [ui]="platform app discovery delivery ui"
     [program]="platform app discovery delivery ui program"
+    [shellext]="platform app shellext"
 )
 # Headers that reach the system, the window toolkit or the print service.
 system='^(unistd|fcntl|poll|signal|dirent|pwd|grp|termios|dlfcn|spawn|netdb|ifaddrs)\.h$|^(sys|netinet|arpa|net|linux|cups|libsecret|glib)/|^Q|^Qt'
@@ -30,7 +32,7 @@ while IFS= read -r -d '' file; do
     relative=${file#"$src"/}
     floor=${relative%%/*}
     if [[ $relative != */* || -z ${below[$floor]+x} ]]; then
-        fail "$relative: lies on no floor (platform app discovery delivery ui program)"
+        fail "$relative: lies on no floor (platform app discovery delivery ui program shellext)"
     fi
 done < <(find "$src" -type f \( -name '*.h' -o -name '*.cpp' \) -print0)
 

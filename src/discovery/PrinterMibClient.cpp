@@ -96,34 +96,25 @@ int PrinterMibClient::Discover(std::string_view target, bool requireNoError,
     request[0].VarBinds[0].Oid = kDeviceDescr;
     request[0].VarBinds[1].Oid = kPrinterMib;
 
-    std::size_t capacity = kFirstDiscoveryCapacity;
-    SnmpPduArray responses = SnmpAllocPdus(capacity, 2);
-    int32_t count = 0;
-    if (!responses || SnmpQueryAll(target, TimeoutSec, request[0], responses.all(), count) != 0) {
-        return 0;
-    }
-    if (count > static_cast<int32_t>(capacity)) {
-        // More printers answered than fit: ask again with room for all of them.
-        capacity = static_cast<std::size_t>(count);
-        responses = SnmpAllocPdus(capacity, 2);
-        if (!responses ||
-            SnmpQueryAll(target, TimeoutSec, request[0], responses.all(), count) != 0) {
-            return 0;
-        }
-    }
-    const std::size_t kept = std::min(capacity, static_cast<std::size_t>(std::max(count, 0)));
-    for (std::size_t i = 0; i < kept; ++i) {
-        const SnmpPdu& answer = responses[i];
+    // Every answer is looked at as it arrives, so one request finds all printers however many
+    // answer: none needs asking twice for want of room.
+    SnmpPduArray response = SnmpAllocPdus(1, 2);
+    if (!response) return 0;
+    const auto keep = [&](const SnmpPdu& answer) {
         const SnmpVarBind& descr = answer.VarBinds[0];
         if (descr.Oid.empty() || !SnmpOidWithin(descr.Oid.view(), kDeviceDescr) ||
             !SnmpOidWithin(answer.VarBinds[1].Oid.view(), kPrinterMib) ||
             (requireNoError && answer.ErrorStatus != kSnmpNoError)) {
-            continue;
+            return;
         }
         PrinterAnswer printer{};
         printer.Description = descr.Text();
         std::memcpy(printer.Address, &answer.Address, 4);
         answers.push_back(printer);
+    };
+    if (SnmpQueryEach(target, TimeoutSec, request[0], response[0], keep) != 0) {
+        answers.clear();
+        return 0;
     }
     return static_cast<int>(answers.size());
 }

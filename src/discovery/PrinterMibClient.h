@@ -26,7 +26,6 @@ class PrinterMibClient {
     // A column walk asks at most this many times, so an agent that never leaves a column cannot
     // hold the program; it also stops when an answer does not move forward.
     static constexpr int kMaxWalkSteps = 512;
-    static constexpr std::size_t kFirstDiscoveryCapacity = 50;
 
     int32_t TimeoutSec = 3;
     // The community every request carries; empty gives "public" (SnmpCommunity.h says where the

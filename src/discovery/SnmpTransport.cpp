@@ -89,10 +89,14 @@ int SnmpQuery(std::string_view host, int timeoutSec, SnmpPdu& request, SnmpPdu& 
     return SnmpQuery(host, FromSeconds(timeoutSec), request, response);
 }
 
-int SnmpQueryAll(std::string_view target, std::chrono::milliseconds timeout, SnmpPdu& request,
-                 std::span<SnmpPdu> responses, int32_t& count) {
+namespace {
+
+// Sends request to target and hands each answer to take (message, source) until the deadline;
+// take returns whether the answer counts. A broadcast counts at most kSnmpMaxAnswers answers.
+template <class Take>
+int Gather(std::string_view target, std::chrono::milliseconds timeout, SnmpPdu& request,
+           Take&& take) {
     const auto deadline = Clock::now() + timeout;
-    count = 0;
     const std::optional<EncodedRequest> encoded = Encode(request);
     if (!encoded) return -1;
     const std::vector<uint32_t> broadcasts = LocalBroadcastAddresses();
@@ -108,9 +112,8 @@ int SnmpQueryAll(std::string_view target, std::chrono::milliseconds timeout, Snm
         if (!socket.Connect(*parsed, kSnmpPort) || !socket.Send(encoded->View())) return -1;
         SnmpMessage message;
         uint32_t source = 0;
-        if (ReceiveUntil(socket, deadline, encoded->RequestId, message, source) &&
-            !responses.empty() && ConvertSnmpResponse(message, source, responses[0]) == 0) {
-            count = 1;
+        if (ReceiveUntil(socket, deadline, encoded->RequestId, message, source)) {
+            take(message, source);
         }
         return 0;
     }
@@ -131,23 +134,49 @@ int SnmpQueryAll(std::string_view target, std::chrono::milliseconds timeout, Snm
         sent = socket.SendTo(destination, kSnmpPort, encoded->View()) || sent;
     }
     if (!sent) return 0;
-    std::size_t stored = 0;
+    int32_t counted = 0;
     SnmpMessage message;
     uint32_t source = 0;
-    while (count < kSnmpMaxAnswers &&
+    while (counted < kSnmpMaxAnswers &&
            ReceiveUntil(socket, deadline, encoded->RequestId, message, source)) {
+        if (take(message, source)) ++counted;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int SnmpQueryAll(std::string_view target, std::chrono::milliseconds timeout, SnmpPdu& request,
+                 std::span<SnmpPdu> responses, int32_t& count) {
+    count = 0;
+    std::size_t stored = 0;
+    return Gather(target, timeout, request, [&](const SnmpMessage& message, uint32_t source) {
         if (stored < responses.size()) {
-            if (ConvertSnmpResponse(message, source, responses[stored]) != 0) continue;
+            if (ConvertSnmpResponse(message, source, responses[stored]) != 0) return false;
             ++stored;
         }
         ++count;
-    }
-    return 0;
+        return true;
+    });
+}
+
+int SnmpQueryEach(std::string_view target, std::chrono::milliseconds timeout, SnmpPdu& request,
+                  SnmpPdu& response, const std::function<void(const SnmpPdu&)>& take) {
+    return Gather(target, timeout, request, [&](const SnmpMessage& message, uint32_t source) {
+        if (ConvertSnmpResponse(message, source, response) != 0) return false;
+        take(response);
+        return true;
+    });
 }
 
 int SnmpQueryAll(std::string_view target, int timeoutSec, SnmpPdu& request,
                  std::span<SnmpPdu> responses, int32_t& count) {
     return SnmpQueryAll(target, FromSeconds(timeoutSec), request, responses, count);
+}
+
+int SnmpQueryEach(std::string_view target, int timeoutSec, SnmpPdu& request, SnmpPdu& response,
+                  const std::function<void(const SnmpPdu&)>& take) {
+    return SnmpQueryEach(target, FromSeconds(timeoutSec), request, response, take);
 }
 
 }  // namespace pdv

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string_view>
 
@@ -33,5 +34,13 @@ int SnmpQueryAll(std::string_view target, std::chrono::milliseconds timeout, Snm
                  std::span<SnmpPdu> responses, int32_t& count);
 int SnmpQueryAll(std::string_view target, int timeoutSec, SnmpPdu& request,
                  std::span<SnmpPdu> responses, int32_t& count);
+
+// Like SnmpQueryAll, but keeps no array: every decodable answer is converted into response (whose
+// bindings the caller allocated) and handed to take at once, so a caller can keep every answer
+// of one request however many arrive. A broadcast hands over at most kSnmpMaxAnswers.
+int SnmpQueryEach(std::string_view target, std::chrono::milliseconds timeout, SnmpPdu& request,
+                  SnmpPdu& response, const std::function<void(const SnmpPdu&)>& take);
+int SnmpQueryEach(std::string_view target, int timeoutSec, SnmpPdu& request, SnmpPdu& response,
+                  const std::function<void(const SnmpPdu&)>& take);
 
 }  // namespace pdv

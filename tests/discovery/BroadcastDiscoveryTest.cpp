@@ -11,8 +11,8 @@
 #include "discovery/PrinterMibClient.h"
 #include "discovery/SnmpLocalBroadcast.h"
 #include "discovery/SnmpTransport.h"
-#include "support/Watchdog.h"
 #include "support/NetNamespaces.h"
+#include "support/Watchdog.h"
 
 namespace pdv {
 namespace {
@@ -94,8 +94,9 @@ class BroadcastDiscovery : public ::testing::Test {
     std::unique_ptr<FakeAgent> agent_;
 };
 
-TEST_F(BroadcastDiscovery, FindsEveryPrinterOfTheLocalNetworkWithALargerArray) {
-    StartAgent(10, 69);  // 60 printers: more than the first array holds
+// However many printers answer, one request and one time-out find them all.
+TEST_F(BroadcastDiscovery, FindsEveryPrinterOfTheLocalNetworkWithOneRequest) {
+    StartAgent(10, 209);
     std::vector<std::string> broadcasts;
     std::vector<PrinterAnswer> answers;
     int found = -1;
@@ -106,9 +107,9 @@ TEST_F(BroadcastDiscovery, FindsEveryPrinterOfTheLocalNetworkWithALargerArray) {
         found = client.FindPrintersByBroadcast(answers);
     }));
     EXPECT_EQ(broadcasts, std::vector<std::string>{"10.213.0.255"}) << "loopback is skipped";
-    EXPECT_EQ(found, 60);
-    EXPECT_EQ(Found(answers), Expected(10, 69)) << "neither the server nor the error answer";
-    EXPECT_EQ(agent_->requests(), 2) << "62 answers overflow 50 records: asked once more";
+    EXPECT_EQ(found, 200);
+    EXPECT_EQ(Found(answers), Expected(10, 209)) << "neither the server nor the error answer";
+    EXPECT_EQ(agent_->requests(), 1) << "202 answers to one request, none asked again";
 }
 
 TEST_F(BroadcastDiscovery, WithoutAUsableInterfaceTheLimitedBroadcastIsUsed) {

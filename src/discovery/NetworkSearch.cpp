@@ -46,7 +46,8 @@ DeviceInfo MakeNetworkFind(const PrinterAnswer& answer, int modelIndex) {
     return device;
 }
 
-std::vector<std::array<uint8_t, 4>> EntryAddresses(const AddressRange& entry) {
+std::vector<std::array<uint8_t, 4>> EntryAddresses(const AddressRange& entry, std::size_t limit) {
+    if (limit == 0) return {};
     if (entry.UseEndAddress != 1) {
         const uint8_t* a = entry.StartAddress;
         return {{a[0], a[1], a[2], a[3]}};
@@ -55,8 +56,9 @@ std::vector<std::array<uint8_t, 4>> EntryAddresses(const AddressRange& entry) {
     const uint32_t start = ToNumber(entry.StartAddress);
     const uint32_t end = ToNumber(entry.EndAddress);
     if (end < start) return addresses;
-    addresses.reserve(static_cast<std::size_t>(end - start) + 1);
-    for (uint64_t n = start; n <= end; ++n) {
+    const uint64_t last = start + std::min<uint64_t>(end - start, limit - 1);
+    addresses.reserve(static_cast<std::size_t>(last - start) + 1);
+    for (uint64_t n = start; n <= last; ++n) {
         addresses.push_back({static_cast<uint8_t>(n >> 24), static_cast<uint8_t>(n >> 16),
                              static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(n)});
     }
@@ -82,11 +84,13 @@ AddressWorkers StartAddressPhase(const SearchRequest& request, const std::vector
                                  const std::atomic<int32_t>& abort) {
     AddressWorkers workers;
     if (request.UseIpOption != 1) return workers;
+    std::size_t left = kMaxSearchAddresses;
     for (const AddressRange& entry : request.Addresses.first(
              std::min<std::size_t>(request.AddressNum, request.Addresses.size()))) {
         if (abort != 0) break;
         std::vector<std::unique_ptr<CIpSearch>>& slots = workers.Entries.emplace_back();
-        const std::vector<std::array<uint8_t, 4>> addresses = EntryAddresses(entry);
+        const std::vector<std::array<uint8_t, 4>> addresses = EntryAddresses(entry, left);
+        left -= addresses.size();
         if (entry.UseEndAddress != 1 && Holds(found, entry.StartAddress)) continue;
         slots.resize(addresses.size());
         for (std::size_t i = 0; i < addresses.size() && abort == 0; ++i) {

@@ -17,6 +17,11 @@
 
 namespace pdv {
 
+// The most addresses one search visits, as many as the search settings let the user list: a
+// stored list beyond that (edited by hand) is searched up to the bound, not with millions of
+// workers.
+inline constexpr std::size_t kMaxSearchAddresses = 255;
+
 // How long the collection waits for one address worker before it gives up on it.
 inline constexpr std::chrono::milliseconds kAddressWorkerWait = std::chrono::seconds(100);
 
@@ -40,15 +45,18 @@ DeviceInfo MakeNetworkFind(const PrinterAnswer& answer, int modelIndex);
 
 // The addresses one entry of the list stands for, in order: the single StartAddress, or every
 // address from StartAddress to EndAddress inclusive as 32-bit numbers (so a range carries over
-// into the third number and beyond); a range that ends before it starts stands for none.
-std::vector<std::array<uint8_t, 4>> EntryAddresses(const AddressRange& entry);
+// into the third number and beyond), at most limit of them; a range that ends before it starts
+// stands for none.
+std::vector<std::array<uint8_t, 4>> EntryAddresses(const AddressRange& entry,
+                                                   std::size_t limit = kMaxSearchAddresses);
 
 // The broadcast: every printer on the local networks whose description is a model's name
 // exactly, waiting request.TimeOut seconds for answers. The found list, in order of answer.
 std::vector<DeviceInfo> BroadcastPhase(const SearchRequest& request);
 
 // Starts one worker per address of the user's list (when the request asks for the list) that
-// found does not hold already. Once abort is set no further worker is started.
+// found does not hold already, for the first kMaxSearchAddresses addresses of the list. Once
+// abort is set no further worker is started.
 AddressWorkers StartAddressPhase(const SearchRequest& request, const std::vector<DeviceInfo>& found,
                                  const std::atomic<int32_t>& abort);
 

@@ -114,6 +114,11 @@ TEST(EntryAddresses, ARangeWalksEveryAddressAndCarriesOver) {
     single.UseEndAddress = 0;
     EXPECT_EQ(EntryAddresses(single).size(), 1u) << "only a range flag of 1 makes a range";
     EXPECT_TRUE(EntryAddresses(Range("10.0.1.5", "10.0.0.5")).empty()) << "ends before it starts";
+    const auto bounded = EntryAddresses(Range("0.0.0.0", "255.255.255.255"), 3);
+    ASSERT_EQ(bounded.size(), 3u);
+    EXPECT_EQ(Text(bounded.back()), "0.0.0.2");
+    EXPECT_EQ(EntryAddresses(Range("10.0.0.0", "10.255.255.255")).size(), kMaxSearchAddresses);
+    EXPECT_TRUE(EntryAddresses(Single("10.0.0.9"), 0).empty());
 }
 
 TEST(ModelMatch, BroadcastNeedsTheExactNameAnAddressASubstring) {
@@ -220,6 +225,23 @@ TEST_F(AddressPhase, WithoutTheOptionOrAfterAbortNoWorkerStarts) {
     abort_ = 1;
     EXPECT_TRUE(Search(Request(), {}).empty());
     EXPECT_EQ(Requests("127.0.95.10"), 0);
+}
+
+// A list edited by hand beyond what the settings window accepts is searched up to the same bound,
+// not with a worker for each of millions of addresses.
+TEST_F(AddressPhase, AHugeStoredRangeStartsNoMoreWorkersThanAListMayHold) {
+    Agent("127.0.97.3", "QX500");
+    addresses_ = {Range("127.0.97.1", "127.255.255.255"), Single("127.0.98.1")};
+    const std::vector<DeviceInfo> found = Search(Request(), {});
+    EXPECT_EQ(Listed(found), std::vector<std::string>{"127.0.97.3 QX500 #1"});
+    SearchRequest request = Request();
+    AddressWorkers workers = StartAddressPhase(request, {}, abort_);
+    ASSERT_EQ(workers.Entries.size(), 2u);
+    EXPECT_EQ(workers.Entries[0].size(), kMaxSearchAddresses);
+    EXPECT_TRUE(workers.Entries[1].empty()) << "the bound is the whole list's";
+    std::vector<DeviceInfo> again;
+    CollectAddressPhase(workers, again);
+    EXPECT_EQ(again.size(), 1u);
 }
 
 TEST_F(AddressPhase, AWorkerLateBeyondTheBoundContributesNothing) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "discovery/FakeAgent.h"
+#include "discovery/NetworkSearch.h"
 #include "discovery/PrinterMibClient.h"
 #include "discovery/RunProgram.h"
 #include "discovery/SnmpdPeer.h"
@@ -72,8 +73,7 @@ void BM_LocationQueryInProcess(benchmark::State& state) {
 BENCHMARK(BM_LocationQueryInProcess)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // A broadcast answered by N printers in a namespace, each from an address of its own, against
-// the time-out of one second: the goal is the time-out plus little. Beyond 50 answers the
-// discovery asks a second time with room for all, so 200 printers cost two time-outs.
+// the time-out of one second: the goal is the time-out plus little, however many answer.
 void BM_BroadcastDiscovery(benchmark::State& state) {
     const int printers = static_cast<int>(state.range(0));
     if (!test::NetNamespaces::Unavailable().empty()) {
@@ -119,6 +119,53 @@ BENCHMARK(BM_BroadcastDiscovery)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(5);
+
+// The address list of a search where nothing answers: 252 addresses of the client's network
+// that nobody holds, one worker each, all at once. The goal is the workers' time-out (3 s) plus
+// little, whatever the number of addresses.
+void BM_AddressPhaseSilent(benchmark::State& state) {
+    if (!test::NetNamespaces::Unavailable().empty()) {
+        state.SkipWithError(test::NetNamespaces::Unavailable().c_str());
+        return;
+    }
+    test::NetNamespaces ns;
+    if (!ns.ok()) {
+        state.SkipWithError("namespaces could not be set up");
+        return;
+    }
+    AddressRange range{};
+    const uint8_t start[4] = {10, 213, 0, 3}, end[4] = {10, 213, 0, 254};
+    std::copy(start, start + 4, range.StartAddress);
+    std::copy(end, end + 4, range.EndAddress);
+    range.UseEndAddress = 1;
+    std::vector<ModelProfile> models(1);
+    models[0].MachineName = "RV230";
+    SearchRequest request;
+    request.UseIpOption = 1;
+    request.AddressNum = 1;
+    request.Addresses = std::span(&range, 1);
+    request.Models = models;
+    const std::atomic<int32_t> abort{0};
+    std::size_t workers = 0, found = 0;
+    double startMs = 0;
+    for (auto _ : state) {
+        test::NetNamespaces::RunIn(ns.client(), [&] {
+            std::vector<DeviceInfo> list;
+            const auto begin = std::chrono::steady_clock::now();
+            AddressWorkers started = StartAddressPhase(request, list, abort);
+            startMs =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin)
+                    .count();
+            workers = started.Entries.at(0).size();
+            CollectAddressPhase(started, list);
+            found = list.size();
+        });
+        if (workers != 252 || found != 0) state.SkipWithError("unexpected search result");
+    }
+    state.counters["addresses"] = static_cast<double>(workers);
+    state.counters["start_ms"] = startMs;  // starting every worker, of the last iteration
+}
+BENCHMARK(BM_AddressPhaseSilent)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 void BM_EncodeDiscoveryRequest(benchmark::State& state) {
     SnmpPduArray request = SnmpAllocPdus(1, 2);

@@ -42,6 +42,8 @@ TEST(HeadlessScriptParse, LinesGiveTheirCommandOrNameTheirFault) {
         {"press  Add printer ", "", Verb::Press, "Add printer"},
         {"press Add printer 400", "", Verb::Press, "Add printer", 400},
         {"press", "press needs a button's text"},
+        {"enabled &Close 300", "", Verb::Enabled, "&Close", 300},
+        {"enabled", "enabled needs a button's text"},
         {"box yes", "", Verb::Box},
         {"box cancel 900", "", Verb::Box, "", 900},
         {"box maybe", "box needs ok, cancel, yes or no"},
@@ -126,19 +128,29 @@ TEST_F(HeadlessScriptRun, OperatesTheWindowItWaitedFor) {
               events.end());
 }
 
-TEST_F(HeadlessScriptRun, PressWaitsForItsButtonToBeEnabled) {
-    const Hwnd hwnd = Open();
-    auto running = Start("wait IDD_PROBE\npress Off 5000\n");
-    // The button comes on while the script is waiting for it.
-    std::this_thread::sleep_for(milliseconds(100));
-    ASSERT_TRUE(
-        PostWindowTask(hwnd, [](Dialog& d) { d.GetControl(kDisabledButton)->Enable(true); }));
-    const auto failure = running.get();
-    ASSERT_FALSE(failure) << failure->message;
-    const auto events = Events(hwnd);
-    EXPECT_NE(std::find(events.begin(), events.end(),
-                        CommandEvent(kDisabledButton, CommandCode::Clicked)),
-              events.end());
+TEST_F(HeadlessScriptRun, PressAndEnabledWaitForTheButtonToBeEnabled) {
+    struct Case {
+        const char* script;
+        bool clicked;
+    };
+    const Case cases[] = {{"wait IDD_PROBE\npress Off 5000\n", true},
+                          {"wait IDD_PROBE\nenabled Off 5000\n", false}};
+    for (const Case& c : cases) {
+        const Hwnd hwnd = Open();
+        auto running = Start(c.script);
+        // The button comes on while the script is waiting for it.
+        std::this_thread::sleep_for(milliseconds(100));
+        ASSERT_TRUE(
+            PostWindowTask(hwnd, [](Dialog& d) { d.GetControl(kDisabledButton)->Enable(true); }));
+        const auto failure = running.get();
+        ASSERT_FALSE(failure) << failure->message;
+        const auto events = Events(hwnd);
+        EXPECT_EQ(std::find(events.begin(), events.end(),
+                            CommandEvent(kDisabledButton, CommandCode::Clicked)) != events.end(),
+                  c.clicked)
+            << c.script;
+        modal_.reset();
+    }
 }
 
 TEST_F(HeadlessScriptRun, FailuresNameTheLineAndWhatWentWrong) {
@@ -154,6 +166,8 @@ TEST_F(HeadlessScriptRun, FailuresNameTheLineAndWhatWentWrong) {
         {"wait IDD_PROBE\n\nclick 4242\n", 3, "no control 4242 in IDD_PROBE"},
         {"wait IDD_PROBE\npress Off 60\n", 2,
          "no enabled button \"Off\" in IDD_PROBE within 60 ms"},
+        {"wait IDD_PROBE\nenabled Off 50\n", 2,
+         "no enabled button \"Off\" in IDD_PROBE within 50 ms"},
         {"wait IDD_PROBE\npress Hidden 30\n", 2,
          "no enabled button \"Hidden\" in IDD_PROBE within 30 ms"},
         {"wait IDD_PROBE\ngone 40\n", 2, "the window IDD_PROBE still open after 40 ms"},

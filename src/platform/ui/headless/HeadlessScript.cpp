@@ -138,8 +138,8 @@ std::optional<HeadlessScript::Command> HeadlessScript::Parse(std::string_view li
         }
         return command;
     }
-    if (verb == "press") {
-        command.verb = Verb::Press;
+    if (verb == "press" || verb == "enabled") {
+        command.verb = verb == "press" ? Verb::Press : Verb::Enabled;
         // A last word that is a number is the time-out, not part of the text.
         std::string_view text = Trimmed(rest);
         const std::size_t space = text.rfind(' ');
@@ -147,7 +147,7 @@ std::optional<HeadlessScript::Command> HeadlessScript::Parse(std::string_view li
             text = Trimmed(text.substr(0, space));
         command.word = text;
         if (command.word.empty()) {
-            error = "press needs a button's text";
+            error = std::string(verb) + " needs a button's text";
             return std::nullopt;
         }
         return command;
@@ -254,7 +254,9 @@ std::string HeadlessScript::Execute(const Command& command) {
             return {};
         }
         case Verb::Press:
-            return Press(command.word, timeout);
+            return Press(command.word, timeout, true);
+        case Verb::Enabled:
+            return Press(command.word, timeout, false);
         case Verb::Close:
             return Post(UserInput::Of(InputKind::Close));
         default:
@@ -262,7 +264,7 @@ std::string HeadlessScript::Execute(const Command& command) {
     }
 }
 
-std::string HeadlessScript::Press(const std::string& text, milliseconds timeout) {
+std::string HeadlessScript::Press(const std::string& text, milliseconds timeout, bool click) {
     // A person waits for the button to be there and enabled, as for a window.
     HeadlessDriver driver(backend_, timeout_);
     const auto until = std::chrono::steady_clock::now() + timeout;
@@ -276,7 +278,7 @@ std::string HeadlessScript::Press(const std::string& text, milliseconds timeout)
             return 0;
         });
         if (!id) return "the window " + windowName_ + " is gone";
-        if (*id != 0) return Post(UserInput::Of(InputKind::Click, *id));
+        if (*id != 0) return click ? Post(UserInput::Of(InputKind::Click, *id)) : std::string();
         if (std::chrono::steady_clock::now() >= until)
             return "no enabled button \"" + text + "\" in " + windowName_ + " within " +
                    std::to_string(timeout.count()) + " ms";

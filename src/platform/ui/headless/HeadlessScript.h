@@ -42,7 +42,7 @@ class HeadlessScript {
     void Stop();
 
     struct Command {
-        enum class Verb { Timeout, Wait, Gone, Dump, Press, Close, Box, Sleep, Input };
+        enum class Verb { Timeout, Wait, Gone, Dump, Press, Enabled, Close, Box, Sleep, Input };
         Verb verb = Verb::Input;
         int line = 0;
         std::string word;                    // Wait: template name; Press: button text
@@ -56,7 +56,8 @@ class HeadlessScript {
   private:
     // What went wrong, empty when the command was done.
     std::string Execute(const Command& command);
-    std::string Press(const std::string& text, std::chrono::milliseconds timeout);
+    // Waits for an enabled button of that text; clicks it when `click` is set.
+    std::string Press(const std::string& text, std::chrono::milliseconds timeout, bool click);
     std::string Post(UserInput input);
     std::string Answer(DialogResult answer, std::chrono::milliseconds timeout);
     // Sleeps unless stopped; false when stopped.

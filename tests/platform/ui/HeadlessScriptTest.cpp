@@ -1,9 +1,11 @@
 #include <algorithm>
+#include <array>
 #include <future>
 #include <sstream>
 #include <thread>
 
 #include "UiFixtures.h"
+#include "platform/ui/AddressField.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/headless/HeadlessScript.h"
 #include "support/TempDir.h"
@@ -108,6 +110,7 @@ TEST_F(HeadlessScriptRun, OperatesTheWindowItWaitedFor) {
             "check 1401 2 on\n"
             "select 1401 1\n"
             "click 1201\n"
+            "type 1601 10.0.0.300\n"
             "dump\n"
             "press Print\n");
     ASSERT_FALSE(failure) << failure->line << ": " << failure->message;
@@ -116,6 +119,14 @@ TEST_F(HeadlessScriptRun, OperatesTheWindowItWaitedFor) {
     EXPECT_NE(dump.find("text=\"Office printer\""), std::string::npos) << dump;
     EXPECT_EQ(Read(hwnd, [](const Dialog& d) { return d.Get<CheckBox>(kCheck)->IsChecked(); }),
               true);
+    // An address part typed above 255 holds 255.
+    EXPECT_EQ(Read(hwnd,
+                   [](const Dialog& d) {
+                       std::array<std::uint8_t, 4> numbers{};
+                       d.Get<AddressField>(kAddress)->ReadAddress(numbers);
+                       return numbers;
+                   }),
+              (std::array<std::uint8_t, 4>{10, 0, 0, 255}));
     EXPECT_EQ(
         Read(hwnd,
              [](const Dialog& d) {

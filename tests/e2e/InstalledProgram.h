@@ -51,6 +51,8 @@ class Installed {
         dir.Write("elsewhere/PDV.ini",
                   "[Main]\nMutexName=Bait\nCompany=Bait\nLanguage=English.ini\n");
     }
+    // Gives the next runs a script that operates their windows on the headless backend.
+    void Script(const std::string& text) { script_ = dir.Write("script.txt", text); }
     void Settings(const std::string& text) const { dir.Write("config/Prindova/PDV.conf", text); }
     // Sets a value of section Main of the installation's setup file.
     void SetupValue(const std::string& key, const std::string& value) const {
@@ -78,6 +80,7 @@ class Installed {
                                      "XDG_RUNTIME_DIR=" + (dir / "run"),
                                      "PDV_KEYRING=off",
                                      "PATH=/usr/bin:/bin"};
+        if (!script_.empty()) env.push_back("PDV_SCRIPT=" + script_);
         // The private print server and the status monitor of the local printer.
         for (const char* name : {"CUPS_SERVER", "PDV_MONITOR_DIR"})
             if (const char* value = std::getenv(name))
@@ -128,6 +131,9 @@ class Installed {
     }
 
     TempDir dir;
+
+  private:
+    std::string script_;
 };
 
 // The result rows of the console output: printer address, file name and status of each.

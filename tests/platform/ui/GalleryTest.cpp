@@ -78,14 +78,14 @@ TEST(GalleryScript, LinesParseOrNameTheirFault) {
           Case{"wave 1", false, true}}) {
         SCOPED_TRACE(c.line);
         std::string error;
-        EXPECT_EQ(g::ParseScriptLine(c.line, error).has_value(), c.input);
+        EXPECT_EQ(ParseScriptLine(c.line, error).has_value(), c.input);
         EXPECT_EQ(!error.empty(), c.error) << error;
     }
     std::string error;
-    const auto typed = g::ParseScriptLine("type 1003 two words", error);
+    const auto typed = ParseScriptLine("type 1003 two words", error);
     ASSERT_TRUE(typed);
     EXPECT_EQ(typed->text, "two words");
-    const auto rows = g::ParseScriptLine("select 1012 3,1", error);
+    const auto rows = ParseScriptLine("select 1012 3,1", error);
     ASSERT_TRUE(rows);
     EXPECT_EQ(rows->items, (std::vector<int>{3, 1}));
 }

@@ -125,6 +125,7 @@ std::optional<Hwnd> HeadlessBackend::WaitForVisibleWindow(std::string_view templ
     std::unique_lock lock(mutex_);
     Hwnd found = 0;
     TimedWait(changed_, lock, timeout, [&] {
+        if (stopped_) return true;
         for (const auto& [hwnd, info] : windows_) {
             if (info.templateName == templateName && info.visible && !info.destroyed) {
                 found = hwnd;
@@ -138,28 +139,34 @@ std::optional<Hwnd> HeadlessBackend::WaitForVisibleWindow(std::string_view templ
 
 bool HeadlessBackend::WaitForDestroyed(Hwnd hwnd, std::chrono::milliseconds timeout) {
     std::unique_lock lock(mutex_);
-    return TimedWait(changed_, lock, timeout, [&] {
-               auto found = windows_.find(hwnd);
-               return found == windows_.end() || found->second.destroyed;
-           }) == WaitResult::Signalled;
+    const auto gone = [&] {
+        auto found = windows_.find(hwnd);
+        return found == windows_.end() || found->second.destroyed;
+    };
+    TimedWait(changed_, lock, timeout, [&] { return stopped_ || gone(); });
+    return gone();
 }
 
 std::optional<MessageBoxRequest> HeadlessBackend::WaitForHeldBox(
     std::chrono::milliseconds timeout) {
     std::unique_lock lock(mutex_);
-    if (TimedWait(changed_, lock, timeout, [&] { return !heldBoxes_.empty(); }) !=
-        WaitResult::Signalled)
-        return std::nullopt;
+    TimedWait(changed_, lock, timeout, [&] { return stopped_ || !heldBoxes_.empty(); });
+    if (heldBoxes_.empty()) return std::nullopt;
     return heldBoxes_.front().request;
 }
 
 std::optional<FileDialogRequest> HeadlessBackend::WaitForHeldFileDialog(
     std::chrono::milliseconds timeout) {
     std::unique_lock lock(mutex_);
-    if (TimedWait(changed_, lock, timeout, [&] { return !heldFiles_.empty(); }) !=
-        WaitResult::Signalled)
-        return std::nullopt;
+    TimedWait(changed_, lock, timeout, [&] { return stopped_ || !heldFiles_.empty(); });
+    if (heldFiles_.empty()) return std::nullopt;
     return heldFiles_.front().request;
+}
+
+void HeadlessBackend::StopWaits() {
+    std::lock_guard lock(mutex_);
+    stopped_ = true;
+    changed_.notify_all();
 }
 
 bool HeadlessBackend::AnswerHeldBox(DialogResult answer) {

@@ -63,6 +63,8 @@ class HeadlessBackend : public Backend {
     // Answers the oldest held box / file dialog; false when none is open.
     bool AnswerHeldBox(DialogResult answer);
     bool AnswerHeldFileDialog(FileDialogAnswer answer);
+    // Ends every wait now and later at once, as if timed out: nobody is left to wait for.
+    void StopWaits();
 
   private:
     struct HeldBox {
@@ -81,6 +83,7 @@ class HeadlessBackend : public Backend {
     std::deque<DialogResult> script_;
     std::deque<FileDialogAnswer> fileScript_;
     bool hold_ = false;
+    bool stopped_ = false;
     std::vector<MessageBoxRequest> boxes_;
     std::vector<FileDialogRequest> fileDialogs_;
     std::deque<HeldBox> heldBoxes_;

@@ -1,16 +1,27 @@
-// Nothing drawn and nobody there but a script: only chosen when named.
+// Nothing drawn and nobody there but a script: only chosen when named. PDV_SCRIPT names the file
+// of a script that operates the windows (HeadlessScript.h).
 
 #include "platform/ui/BackendChoice.h"
 #include "platform/ui/headless/HeadlessBackend.h"
+#include "platform/ui/headless/HeadlessScript.h"
 
 namespace pdv {
 namespace {
+
+int RunHeadless(const char*, const ProgramRun& program) {
+    auto backend = std::make_unique<HeadlessBackend>();
+    HeadlessBackend& headless = *backend;
+    InstallBackend(std::move(backend));
+    const char* script = ProcessEnvironment()("PDV_SCRIPT");
+    if (script == nullptr || *script == '\0') return program();
+    return RunWithScript(headless, script, program);
+}
 
 BackendEntry Headless() {
     BackendEntry entry;
     entry.name = "headless";
     entry.unnamed = BackendEntry::Unnamed::Never;
-    entry.run = InstallAndRun([] { return std::make_unique<HeadlessBackend>(); });
+    entry.run = RunHeadless;
     return entry;
 }
 

@@ -15,15 +15,6 @@ constexpr std::pair<std::string_view, int> kKeys[] = {
     {"end", vk::kEnd},      {"delete", vk::kDelete}, {"back", vk::kBack}, {"decimal", vk::kDecimal},
 };
 
-// Splits off the next blank-separated word.
-std::string_view NextWord(std::string_view& rest) {
-    while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
-    const std::size_t end = rest.find(' ');
-    const std::string_view word = rest.substr(0, end);
-    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
-    return word;
-}
-
 bool ToInt(std::string_view word, int& value) {
     if (!word.empty() && word.front() == '+') word.remove_prefix(1);
     const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
@@ -31,6 +22,14 @@ bool ToInt(std::string_view word, int& value) {
 }
 
 }  // namespace
+
+std::string_view NextWord(std::string_view& rest) {
+    while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+    const std::size_t end = rest.find(' ');
+    const std::string_view word = rest.substr(0, end);
+    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+    return word;
+}
 
 std::optional<UserInput> ParseScriptLine(std::string_view line, std::string& error) {
     error.clear();

@@ -17,6 +17,9 @@ namespace pdv {
 //   column ID COLUMN | drop FILE...
 // ID 0 means the focused control (or the window for drop).
 //
+// Splits off the next blank-separated word of a script line (empty at its end).
+std::string_view NextWord(std::string_view& rest);
+
 // Parses one line: nothing for blank and comment lines; an error text for bad ones.
 std::optional<UserInput> ParseScriptLine(std::string_view line, std::string& error);
 

@@ -21,14 +21,6 @@ using std::chrono::milliseconds;
 // How often a press looks again for its button to be there and enabled.
 constexpr milliseconds kPressPoll{20};
 
-std::string_view NextWord(std::string_view& rest) {
-    while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
-    const std::size_t end = rest.find(' ');
-    const std::string_view word = rest.substr(0, end);
-    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
-    return word;
-}
-
 std::string_view Trimmed(std::string_view text) {
     while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
     while (!text.empty() && text.back() == ' ') text.remove_suffix(1);

@@ -6,14 +6,13 @@
 
 namespace pdv {
 
-EngineServices PrinterEngineServices(const SetupRecord& setup, ProgressLauncher launchProgress) {
+EngineServices PrinterEngineServices(const SetupRecord& setup) {
     EngineServices services;
     // The site's community, read once for the engine's questions.
     const std::string community = CommunityOfCompany(setup.Company.view());
     services.makeLink = [setup, community](const SendTarget& target, Hwnd engine) {
         return MakePrinterLink(target, engine, setup, community);
     };
-    services.launchProgress = std::move(launchProgress);
     services.vendorOctets = [community](std::string_view address) {
         PrinterMibClient mib;
         mib.Community = community;

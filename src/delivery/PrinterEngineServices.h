@@ -5,8 +5,8 @@
 
 namespace pdv {
 
-// What a print run gives its engines: real printer links with the setup's pauses, the printer's
-// vendor octets over SNMP, and the progress window from `launchProgress`.
-EngineServices PrinterEngineServices(const SetupRecord& setup, ProgressLauncher launchProgress);
+// What a print run gives its engines: real printer links with the setup's pauses and the
+// printer's vendor octets over SNMP. The run adds its progress windows (launchProgress).
+EngineServices PrinterEngineServices(const SetupRecord& setup);
 
 }  // namespace pdv

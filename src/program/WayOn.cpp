@@ -51,7 +51,7 @@ bool RunWayOn(CPrintApp& app) {
                                  app.LiveProgressAutoClose, app.Profile());
             ProgressWindows progress(app.Setup.LanguagePath, app.LiveProgressAutoClose);
             RunOutcome outcome = PrintRun(app.Settings, app.Files, result, progress,
-                                          PrinterEngineServices(app.Setup, {}));
+                                          PrinterEngineServices(app.Setup));
             outcome.leftOut = app.LeftOutPrinters;
             CurrentBackend().Note(NoteStream::Errors, RunSummary(outcome));
             return outcome.AllSent();

@@ -30,7 +30,11 @@ class EngineOnSim : public EngineFixture {
                  static_cast<uint8_t>(d)};
         return bytes;
     }
-    void StartEngine() { Start(PrinterEngineServices(SetupRecord{}, observer.Launcher())); }
+    void StartEngine() {
+        EngineServices services = PrinterEngineServices(SetupRecord{});
+        services.launchProgress = observer.Launcher();
+        Start(services);
+    }
     // The job's data is the file, and only the line end a PDF job closes with after it.
     static bool CarriesFile(const SimJob& job, const std::string& content) {
         const auto bytes = job.Payload();

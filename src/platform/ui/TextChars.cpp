@@ -60,4 +60,13 @@ std::size_t CountChars(std::string_view text) {
     return ToChars(text).size();
 }
 
+std::string ShownText(std::string_view text) {
+    std::string shown;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '&' && i + 1 < text.size()) ++i;
+        shown += text[i];
+    }
+    return shown;
+}
+
 }  // namespace pdv

@@ -11,4 +11,8 @@ std::u32string ToChars(std::string_view text);
 std::string FromChars(std::u32string_view chars);
 std::size_t CountChars(std::string_view text);
 
+// A control's text as a person reads it: a mnemonic mark "&" is dropped and the character after
+// it kept, so "&&" reads as one "&".
+std::string ShownText(std::string_view text);
+
 }  // namespace pdv

@@ -11,6 +11,7 @@
 #include "platform/ui/Buttons.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/ListView.h"
+#include "platform/ui/TextChars.h"
 #include "platform/ui/UserInput.h"
 #include "platform/ui/ValueControls.h"
 #include "platform/ui/WindowMessages.h"
@@ -64,16 +65,6 @@ std::vector<std::string_view> Lines(std::string_view text) {
         text.remove_prefix(eol + 1);
     }
     return lines;
-}
-
-// A button's text as a person reads it: without its mnemonic marks.
-std::string ButtonWord(std::string_view text) {
-    std::string word;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '&' && i + 1 < text.size() && text[i + 1] != '&') continue;
-        word += text[i];
-    }
-    return word;
 }
 
 // The key a button answers to: its mnemonic, else the first letter or digit of its text that no
@@ -265,7 +256,7 @@ void ConsoleBackend::ShowQuestionWindow(const Dialog& dialog) {
             } else if (control->Kind() == ControlKind::Button && control->IsEnabled()) {
                 const char key = ButtonKey(control->Text(), question.keys);
                 if (!key) continue;
-                question.keys.emplace_back(key, ConsoleEscape(ButtonWord(control->Text())));
+                question.keys.emplace_back(key, ConsoleEscape(ShownText(control->Text())));
                 buttons.emplace_back(key, control->Id());
             }
         }

@@ -10,6 +10,7 @@
 
 #include "platform/ui/DialogDump.h"
 #include "platform/ui/InputScript.h"
+#include "platform/ui/TextChars.h"
 #include "platform/ui/headless/HeadlessDriver.h"
 
 namespace pdv {
@@ -44,16 +45,6 @@ bool OptionalTimeout(std::string_view rest, milliseconds& time, std::string& err
     if (ToTime(word, time) && Trimmed(rest).empty()) return true;
     error = "a time-out in milliseconds expected, not \"" + std::string(word) + "\"";
     return false;
-}
-
-// A button's text as a person reads it: "&Close" is "Close", "&&" an ampersand.
-std::string Shown(std::string_view text) {
-    std::string shown;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '&' && i + 1 < text.size()) ++i;
-        shown += text[i];
-    }
-    return shown;
 }
 
 // One line per box: line breaks and tabs of its texts written as \n and \t.
@@ -264,7 +255,7 @@ std::string HeadlessScript::Press(const std::string& text, milliseconds timeout,
         const auto id = driver.Inspect(window_, [&text](const Dialog& dialog) {
             for (const auto& control : dialog.Controls()) {
                 if (control->Kind() == ControlKind::Button && control->IsVisible() &&
-                    control->IsEnabled() && Shown(control->Text()) == text)
+                    control->IsEnabled() && ShownText(control->Text()) == text)
                     return control->Id();
             }
             return 0;

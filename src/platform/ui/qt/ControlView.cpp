@@ -10,6 +10,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "platform/ui/TextChars.h"
 #include "platform/ui/qt/Images.h"
 
 namespace pdv {
@@ -20,7 +21,8 @@ class ButtonView : public ControlView {
   public:
     ButtonView(Hwnd hwnd, int id, QWidget* parent) : ControlView(hwnd, id), button_(parent) {
         button_.setAutoDefault(false);
-        QObject::connect(&button_, &QPushButton::clicked, [this] { Post(Input(InputKind::Click)); });
+        QObject::connect(&button_, &QPushButton::clicked,
+                         [this] { Post(Input(InputKind::Click)); });
     }
     QWidget* Widget() override { return &button_; }
     void Apply(const ControlSnapshot& s) override {
@@ -204,26 +206,42 @@ std::unique_ptr<ControlView> ControlView::Make(const ControlSnapshot& s, Hwnd hw
                                                QWidget* parent) {
     std::unique_ptr<ControlView> view;
     switch (s.kind) {
-        case ControlKind::Button: view = std::make_unique<ButtonView>(hwnd, s.id, parent); break;
+        case ControlKind::Button:
+            view = std::make_unique<ButtonView>(hwnd, s.id, parent);
+            break;
         case ControlKind::CheckBox:
             view = std::make_unique<CheckView<QCheckBox>>(hwnd, s.id, parent);
             break;
         case ControlKind::RadioButton:
             view = std::make_unique<CheckView<QRadioButton>>(hwnd, s.id, parent);
             break;
-        case ControlKind::GroupBox: view = std::make_unique<GroupView>(hwnd, s.id, parent); break;
-        case ControlKind::Label: view = std::make_unique<LabelView>(hwnd, s.id, parent); break;
-        case ControlKind::Picture: view = std::make_unique<PictureView>(hwnd, s.id, parent); break;
+        case ControlKind::GroupBox:
+            view = std::make_unique<GroupView>(hwnd, s.id, parent);
+            break;
+        case ControlKind::Label:
+            view = std::make_unique<LabelView>(hwnd, s.id, parent);
+            break;
+        case ControlKind::Picture:
+            view = std::make_unique<PictureView>(hwnd, s.id, parent);
+            break;
         case ControlKind::ProgressBar:
             view = std::make_unique<ProgressView>(hwnd, s.id, parent);
             break;
-        case ControlKind::SpinButton: view = std::make_unique<SpinView>(hwnd, s.id, parent); break;
+        case ControlKind::SpinButton:
+            view = std::make_unique<SpinView>(hwnd, s.id, parent);
+            break;
         case ControlKind::DropDownList:
             view = std::make_unique<DropDownView>(hwnd, s.id, parent);
             break;
-        case ControlKind::Edit: view = MakeEditView(s, hwnd, parent); break;
-        case ControlKind::AddressField: view = MakeAddressView(s, hwnd, parent); break;
-        case ControlKind::ListView: view = MakeListView(s, hwnd, parent); break;
+        case ControlKind::Edit:
+            view = MakeEditView(s, hwnd, parent);
+            break;
+        case ControlKind::AddressField:
+            view = MakeAddressView(s, hwnd, parent);
+            break;
+        case ControlKind::ListView:
+            view = MakeListView(s, hwnd, parent);
+            break;
     }
     view->Widget()->setProperty(kControlIdProperty, s.id);
     return view;
@@ -243,13 +261,7 @@ QString ToQString(std::string_view text) {
 }
 
 QString WithoutMnemonic(std::string_view text) {
-    QString shown;
-    const QString all = ToQString(text);
-    for (qsizetype i = 0; i < all.size(); ++i) {
-        if (all[i] == u'&' && i + 1 < all.size()) ++i;
-        shown += all[i];
-    }
-    return shown;
+    return ToQString(ShownText(text));
 }
 
 int Utf16Index(const QString& text, int index) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "app/ModelProfile.h"
 #include "app/PrinterEntry.h"
@@ -24,6 +25,16 @@ struct SearchRequest {
     FixedString<260> LanguageFile;
     // The SNMP community of the installation (CommunityOfCompany); empty asks with "public".
     std::string Community;
+};
+
+// The search settings as the search settings window edits them: its opener copies them out of
+// the settings and, when the window ends with OK and SearchSettingsChanged is 1, back in.
+struct SearchSettingsEdit {
+    uint16_t TimeOut = 0;
+    int32_t UseIpOption = 0;
+    std::vector<AddressRange> Addresses;
+    uint16_t AddressTotal = 0;  // single addresses the list covers
+    int32_t SearchSettingsChanged = 0;
 };
 
 }  // namespace pdv

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "app/ModelProfile.h"
@@ -41,8 +42,11 @@ struct PrintSettings {
     int32_t SearchSettingsChanged = 0;  // not stored
     int32_t EditCopies = 0;
     PrinterEntry Printers[kMaxPrinters]{};
-    std::vector<DeviceInfo> FoundPrinters;  // last search result, not stored
-    int32_t PrintersChanged = 0;            // not stored
+    // The printers the last search found and nobody chose, kept for the rest of the run so the
+    // selection window shows them again without searching; none before the first search (an
+    // empty list is a search's answer too). Not stored.
+    std::optional<std::vector<DeviceInfo>> FoundPrinters;
+    int32_t PrintersChanged = 0;  // not stored
     int32_t ProgressAutoClose = 0;
     std::vector<FileTypeRule> ActiveFileTypes;          // merged types of the configured printers
     const std::vector<ModelProfile>* Models = nullptr;  // the application's model list

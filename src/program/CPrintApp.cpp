@@ -148,7 +148,7 @@ bool CPrintApp::StartUp(const std::vector<std::string>& arguments) {
 }
 
 void CPrintApp::ReadIdentity() {
-    Settings.FoundPrinters.clear();
+    Settings.FoundPrinters.reset();
     Settings.UserName = LoggedOnUserName();
     Settings.ComputerName = ComputerHostName();
     Settings.HostAddressValid = 0;

@@ -13,6 +13,7 @@
 #include "app/SetupRecord.h"
 #include "platform/store/SettingsStore.h"
 #include "platform/sys/InstanceLock.h"
+#include "ui/SelectionCallouts.h"
 
 namespace pdv {
 
@@ -35,6 +36,9 @@ class CPrintApp {
     FileCheckTexts Texts;
     std::string AppTitle;
     int LeftOutPrinters = 0;  // output printers taken out at start for an invalid address
+    // The searching and search settings windows the printer selection opens: the program gives
+    // the real ones (SearchWindowCallouts), tests stand-ins. Without them no search is made.
+    SelectionCallouts Callouts;
     // Read by every progress window, written by the result window's check box.
     std::atomic<int32_t> LiveProgressAutoClose{0};
 

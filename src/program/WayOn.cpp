@@ -1,21 +1,42 @@
 #include "program/WayOn.h"
 
+#include <algorithm>
+
+#include "app/DistributeCopies.h"
 #include "app/MessageTable.h"
 #include "delivery/PrinterEngineServices.h"
 #include "platform/ui/MessageBox.h"
 #include "program/CPrintApp.h"
 #include "program/PrintRun.h"
+#include "ui/CSelectPrinterDlg.h"
 
 namespace pdv {
 namespace {
 
 // Said where a window of this version is missing, so the user knows why nothing opened.
-constexpr const char* kNoSelectionWindow =
-    "No printer is configured, and choosing printers in a window is not available in this "
-    "version.\nAdd printers to the settings file and start again.";
 constexpr const char* kNoMainWindow =
     "The main window is not available in this version.\nTo print, give the files on the "
     "command line with ShowDialog set to FALSE in the settings file.";
+
+// With no printer configured the user chooses them first; the choice is kept at once. False
+// when still none is configured: the run ends.
+bool SelectPrintersAtStart(CPrintApp& app) {
+    PrintSettings& s = app.Settings;
+    PersistentSettings* profile = app.Profile();
+    CSelectPrinterDlg window(s, app.Callouts, profile);
+    if (window.DoModal() == DialogResult::Ok) {
+        const std::vector<PrinterEntry>& chosen = window.Chosen();
+        s.PrinterNum = static_cast<uint16_t>(std::min<std::size_t>(chosen.size(), kMaxPrinters));
+        if (s.PrinterNum > 0) {
+            std::copy_n(chosen.begin(), s.PrinterNum, s.Printers);
+            s.PrintersChanged = 1;
+            DistributeCopies(s);
+        }
+        if (profile) profile->SavePrinterList(s);
+    }
+    if (profile && s.SearchSettingsChanged == 1) profile->SaveSearchSettings(s);
+    return s.PrinterNum > 0;
+}
 
 }  // namespace
 
@@ -29,10 +50,11 @@ WayOnRoute ChooseWayOn(const PrintSettings& settings, const FileList& files) {
 }
 
 bool RunWayOn(CPrintApp& app) {
+    if (ChooseWayOn(app.Settings, app.Files) == WayOnRoute::SelectPrinters &&
+        !SelectPrintersAtStart(app))
+        return false;
     switch (ChooseWayOn(app.Settings, app.Files)) {
         case WayOnRoute::SelectPrinters:
-            MessageBox(kNoSelectionWindow, app.AppTitle, MessageBoxButtons::Ok,
-                       MessageBoxIcon::Information);
             return false;
         case WayOnRoute::SelectError: {
             const MessageTable messages(app.Setup.LanguagePath);

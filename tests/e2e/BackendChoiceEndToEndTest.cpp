@@ -11,10 +11,15 @@
 namespace pdv::test {
 namespace {
 
-constexpr const char* kNoPrinterLines =
-    "Prindova [information]: No printer is configured, and choosing printers in a window is not "
-    "available in this version.\n"
-    "Prindova [information]: Add printers to the settings file and start again.\n";
+constexpr const char* kNoMainWindowLines =
+    "Prindova [information]: The main window is not available in this version.\n"
+    "Prindova [information]: To print, give the files on the command line with ShowDialog set "
+    "to FALSE in the settings file.\n";
+// A printer is configured, so that no run starts with a search from the host's own networks.
+constexpr const char* kOnePrinter =
+    "[PDV]\nPrinterNum=number:1\nCopies=number:1\n"
+    "[PDV\\Printer00]\nModel Name=text:Acme LX500\nKindPort=number:0\n"
+    "IP address=text:127.0.93.21\nOutPut=text:TRUE\nPrnCopies=number:1\n";
 
 TEST(BackendChoiceEndToEnd, TheBackendNamedServesWhenItCan) {
     struct Case {
@@ -22,17 +27,18 @@ TEST(BackendChoiceEndToEnd, TheBackendNamedServesWhenItCan) {
         std::string errors;  // what standard error says: who told the person
     };
     const Case cases[] = {
-        {"console", kNoPrinterLines},
+        {"console", kNoMainWindowLines},
         {"qt", std::string("PDV: no display for the desktop windows; using the console\n") +
-                   kNoPrinterLines},
-        {"gtk", kNoPrinterLines},
+                   kNoMainWindowLines},
+        {"gtk", kNoMainWindowLines},
         // The headless backend writes nothing: the box is only recorded.
         {"headless", ""},
     };
     for (const Case& c : cases) {
         Installed program;
+        program.Settings(kOnePrinter);
         const RunEnd end = program.Wait(program.Start({}, c.ui));
-        EXPECT_EQ(end.status, 1) << c.ui;  // no printer: nothing could be printed
+        EXPECT_EQ(end.status, 1) << c.ui;  // no main window: nothing could be printed
         EXPECT_EQ(program.Errors(), c.errors) << c.ui;
     }
 }

@@ -98,7 +98,7 @@ DialogTemplate CSelectPrinterDlg::MakeTemplate() {
     t.cy = 273;
     t.icon = 128;
     // Nothing but a person's choice ends it.
-    t.style |= wstyle::kCentered | wstyle::kNeedsPerson;
+    t.style |= wstyle::kNeedsPerson;
     constexpr unsigned kList = cstyle::kShowSelectionAlways;
     t.controls = {
         {IDC_SELECT_GROUP_SELECTED, ControlKind::GroupBox, "Printers Selected", {7, 7, 316, 106}},
@@ -164,6 +164,7 @@ bool CSelectPrinterDlg::OnInitDialog() {
     for (int id : {IDC_SELECT_UP, IDC_SELECT_DOWN, IDC_SELECT_DELETE, IDC_SELECT_ADD})
         GetControl(id)->Enable(false);
     SetIcon(128);
+    // Centred on the screen.
     const Rect screen = CurrentBackend().WorkArea();
     const Rect outer = WindowRect();
     const int left = screen.left + (screen.Width() - outer.Width()) / 2;
@@ -174,11 +175,9 @@ bool CSelectPrinterDlg::OnInitDialog() {
                      working_.Printers + std::min<int>(working_.PrinterNum, kMaxPrinters));
     FillSelected();
     if (working_.FoundPrinters) {
-        found_ = std::move(*working_.FoundPrinters);
-        working_.FoundPrinters.reset();
-        fullResult_ = *found_;
+        found_ = working_.FoundPrinters;
+        fullResult_ = found_;
         FillFound();
-        working_.FoundPrinters = found_;
     } else {
         Search();
     }

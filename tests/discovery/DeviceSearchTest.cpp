@@ -252,7 +252,9 @@ class Completion : public ::testing::Test {
                 }
                 std::this_thread::sleep_for(30ms);
                 --open_;
-                return AnswerFromTree(tree, request);
+                // Only the installation's community is answered.
+                if (request.Community != "office") return std::vector<Reply>{};
+                return AnswerFromTree(tree, request, "office");
             }));
         ASSERT_TRUE(agents_.back()->ok()) << address;
     }
@@ -300,6 +302,7 @@ TEST_F(Completion, EveryEntryAsOneAfterTheOtherWouldLeaveItWithABoundOfQuestions
 
     SearchRequest request;
     request.TimeOut = 1;
+    request.Community = "office";
     struct Case {
         std::size_t workers;
         int peakAtMost;

@@ -26,8 +26,10 @@ std::vector<DeviceInfo> SearchLocalPrinters(PrintQueue& spooler,
 // which the monitor wake's time limit bounds.
 class CLocalSearch : public Thread {
   public:
-    // The model table must outlive the search.
-    explicit CLocalSearch(std::span<const ModelProfile> models) : models_(models) {}
+    // The search keeps its own copy of the model table: a coordinator that stops waiting for it
+    // leaves it to finish alone, after the caller's table may be gone.
+    explicit CLocalSearch(std::span<const ModelProfile> models)
+        : models_(models.begin(), models.end()) {}
     ~CLocalSearch() override;
 
     Event DoneEvent;
@@ -39,7 +41,7 @@ class CLocalSearch : public Thread {
     bool InitInstance() override;
 
   private:
-    std::span<const ModelProfile> models_;
+    const std::vector<ModelProfile> models_;
 };
 
 }  // namespace pdv

@@ -554,6 +554,24 @@ TEST_F(WholeSearch, AnAbortDuringTheCompletionStillDeliversTheList) {
                                        "0|Hall|options 0|model 1|||out 0 copies 0 mark 0"});
 }
 
+TEST_F(WholeSearch, WithoutNetworkPrintersTheLocalOneIsTheWholeList) {
+    test::UseOwnMonitorFolder();
+    const std::string monitorName = test::UniqueMonitorName("alone");
+    TestMonitor monitor(monitorName);
+    ASSERT_TRUE(monitor.Serving());
+    const std::string port = "socket://10.213.0.2:9100";
+    spooler_.AddQueue({"alone", port, "Desk", "raw", monitorName, test::CurrentUserName()});
+    ASSERT_TRUE(monitor.Publish(port, BuildSection({"Acme", "RV230", "PJL", 0, 0, 40000, 2, 3})));
+    NoLocalQueues();                      // the fake spooler, now with its one queue
+    addresses_ = {Single("10.213.0.2")};  // nobody answers there
+    const std::optional<SearchResult> result = Run(Request());
+    ASSERT_TRUE(result);
+    EXPECT_EQ(Lines(*result), std::vector<std::string>{"Acme RV230|" + port +
+                                                       "|0.0.0.0|kind 2|status 4|disk "
+                                                       "0|Desk|options 3|model 4|alone|raw|out 0 "
+                                                       "copies 0 mark 0"});
+}
+
 // The probe tool's search mode runs the same search with the models of an installation and
 // prints the list one printer a line.
 TEST_F(WholeSearch, TheProbeToolPrintsTheDeliveredList) {

@@ -22,13 +22,15 @@ using pdv::PrinterMibClient;
 constexpr const char* kUsage =
     "usage: pdv-probe [OPTIONS] ADDRESS              printers at one address\n"
     "       pdv-probe [OPTIONS] --broadcast          printers on every local network\n"
-    "       pdv-probe [OPTIONS] --location ADDRESS   sysLocation only\n"
+    "       pdv-probe [OPTIONS] --location ADDRESS   sysLocation only\n";
+constexpr const char* kOptions =
     "options: --timeout SECONDS (3), --community NAME (public; for --search the\n"
     "         installation's own)\n";
 
 void PrintUsage() {
     std::fputs(kUsage, stderr);
     std::fputs(pdv::probe::kSearchUsage, stderr);
+    std::fputs(kOptions, stderr);
 }
 
 const char* StatusMeaning(int32_t status) {

@@ -43,11 +43,12 @@ std::optional<SearchResult> RunDeviceSearch(const SearchRequest& request,
                                             const std::function<void()>& broadcastOver) {
     // The local printers are looked for alongside the whole network search.
     auto local = std::make_unique<CLocalSearch>(request.Models);
-    local->Start();
+    if (!local->Start()) local->DoneEvent.Set();  // no thread: nothing to wait for, nothing found
 
     std::vector<DeviceInfo> found = BroadcastPhase(request);
     if (broadcastOver) broadcastOver();
-    // After an abort only a short look at the local search, as after the address list below.
+    // After an abort the local search gets only a short look (the time-out's number taken as
+    // milliseconds): its printers are not wanted any more.
     const std::chrono::milliseconds abortWait(request.TimeOut);
     if (abort != 0) {
         EndLocalSearch(std::move(local), abortWait);

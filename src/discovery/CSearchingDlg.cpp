@@ -37,6 +37,7 @@ int SearchProgress::TotalTicks(const SearchRequest& request) {
 }
 
 std::optional<int> SearchProgress::Tick() {
+    if (totalTicks_ <= 0) return std::nullopt;  // no estimate: nothing to move along
     const int position = std::min(tick_ * 100 / totalTicks_, 100);
     ++tick_;
     if (position <= shown_) return std::nullopt;

@@ -303,11 +303,9 @@ TEST(SearchingWindowConsole, RunsAndReportsItsProgress) {
     FakeSearch search;
     const SearchRequest request =
         Request(3, 0, 0, std::string(PDV_SOURCE_DIR) + "/dist/English.ini");
-    std::atomic<bool> answered = false;
     std::thread answer([&] {
         search.WaitForRun();
         search.Answer(SearchResult{FoundPrinter("Acme LX500", 40)});
-        answered = true;
     });
     SearchResult result;
     DialogResult closed = DialogResult::None;

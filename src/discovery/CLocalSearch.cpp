@@ -24,7 +24,7 @@ bool NamesUsb(std::string_view port) {
            }) != port.end();
 }
 
-bool PortQualifies(std::string_view port, const std::vector<ModelProfile>& models) {
+bool PortQualifies(std::string_view port, std::span<const ModelProfile> models) {
     for (const auto& model : models) {
         for (const auto& prefix : model.Ports) {
             if (!prefix.empty() && port.starts_with(prefix.view())) return true;
@@ -33,7 +33,7 @@ bool PortQualifies(std::string_view port, const std::vector<ModelProfile>& model
     return false;
 }
 
-int FindModel(std::string_view modelName, const std::vector<ModelProfile>& models) {
+int FindModel(std::string_view modelName, std::span<const ModelProfile> models) {
     for (std::size_t i = 0; i < models.size(); ++i) {
         if (models[i].MachineName.view() == modelName) return static_cast<int>(i);
     }
@@ -59,7 +59,7 @@ std::vector<DeviceInfo> ListSpoolerPrinters(PrintQueue& spooler) {
 }
 
 std::vector<DeviceInfo> SearchLocalPrinters(PrintQueue& spooler,
-                                            const std::vector<ModelProfile>& models) {
+                                            std::span<const ModelProfile> models) {
     std::vector<DeviceInfo> found;
     for (DeviceInfo& candidate : ListSpoolerPrinters(spooler)) {
         if (!PortQualifies(candidate.Port.view(), models)) continue;

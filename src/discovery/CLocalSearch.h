@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <vector>
 
 #include "app/ModelProfile.h"
@@ -17,7 +18,7 @@ std::vector<DeviceInfo> ListSpoolerPrinters(PrintQueue& spooler);
 // The local printers of supported models: queues on a port some model uses whose monitor reports
 // a device ID naming that model exactly, with status and equipment from the monitor.
 std::vector<DeviceInfo> SearchLocalPrinters(PrintQueue& spooler,
-                                            const std::vector<ModelProfile>& models);
+                                            std::span<const ModelProfile> models);
 
 // The local search on a thread of its own. Started by the search coordinator, it searches in its
 // start-up step, stores Results, sets DoneEvent and then waits in its loop until told to quit.
@@ -25,8 +26,10 @@ std::vector<DeviceInfo> SearchLocalPrinters(PrintQueue& spooler,
 // which the monitor wake's time limit bounds.
 class CLocalSearch : public Thread {
   public:
-    // The model table must outlive the search.
-    explicit CLocalSearch(const std::vector<ModelProfile>& models) : models_(models) {}
+    // The search keeps its own copy of the model table: a coordinator that stops waiting for it
+    // leaves it to finish alone, after the caller's table may be gone.
+    explicit CLocalSearch(std::span<const ModelProfile> models)
+        : models_(models.begin(), models.end()) {}
     ~CLocalSearch() override;
 
     Event DoneEvent;
@@ -38,7 +41,7 @@ class CLocalSearch : public Thread {
     bool InitInstance() override;
 
   private:
-    const std::vector<ModelProfile>& models_;
+    const std::vector<ModelProfile> models_;
 };
 
 }  // namespace pdv

@@ -19,13 +19,16 @@ namespace pdv::test {
 
 // A net-snmp agent started for one test on UDP 161 of a loopback address, with a private
 // configuration: the given lines after the listening address and a read community "public".
+// With a network namespace it runs inside it (`ip netns exec`), on an address of that namespace.
 class SnmpdPeer {
   public:
     static constexpr const char* kProgram = "/usr/sbin/snmpd";
 
     static bool Available() { return access(kProgram, X_OK) == 0 && geteuid() == 0; }
 
-    SnmpdPeer(const std::string& address, const std::string& configLines) : address_(address) {
+    SnmpdPeer(const std::string& address, const std::string& configLines,
+              const std::string& networkNamespace = {})
+        : address_(address) {
         const std::string conf =
             dir_.Write("snmpd.conf", "agentAddress udp:" + address +
                                          ":161\nrocommunity public default\n" + configLines);
@@ -40,6 +43,9 @@ class SnmpdPeer {
             dir_ / "snmpd.log",
             "-I",
             "-smux,hr_device,hr_other,hr_proc,hr_network,hr_print,hr_disk,hr_partition"};
+        if (!networkNamespace.empty()) {
+            args.insert(args.begin(), {"/usr/sbin/ip", "netns", "exec", networkNamespace});
+        }
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -47,8 +53,7 @@ class SnmpdPeer {
         std::vector<char*> envp;
         for (std::string& e : env) envp.push_back(e.data());
         envp.push_back(nullptr);
-        if (posix_spawn(&pid_, kProgram, nullptr, nullptr, argv.data(), envp.data()) != 0)
-            pid_ = -1;
+        if (posix_spawn(&pid_, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
     }
     ~SnmpdPeer() {
         if (pid_ > 0) {

@@ -59,15 +59,16 @@ pid_t Spawn(const std::vector<std::string>& argv, const std::string& output) {
     return pid;
 }
 
-}  // namespace
-
-int RunProgram(const std::vector<std::string>& argv) {
+// Runs an admin tool (no shell) and returns its exit status, or -1 when it could not be run.
+int RunAdminTool(const std::vector<std::string>& argv) {
     const pid_t pid = Spawn(argv, {});
     if (pid < 0) return -1;
     int status = 0;
     if (waitpid(pid, &status, 0) != pid) return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
+
+}  // namespace
 
 Cupsd::Cupsd() {
     char pattern[] = "/tmp/pdv-cupsd.XXXXXX";
@@ -142,11 +143,11 @@ bool Cupsd::AddRawQueue(const std::string& name, const std::string& deviceUri,
     std::vector<std::string> argv = {"lpadmin", "-p", name, "-E", "-v", deviceUri};
     if (!location.empty()) argv.insert(argv.end(), {"-L", location});
     for (const auto& option : options) argv.insert(argv.end(), {"-o", option});
-    return RunProgram(argv) == 0;
+    return RunAdminTool(argv) == 0;
 }
 
 bool Cupsd::DeleteQueue(const std::string& name) {
-    return RunProgram({"lpadmin", "-x", name}) == 0;
+    return RunAdminTool({"lpadmin", "-x", name}) == 0;
 }
 
 std::string Cupsd::ErrorLog() const {

@@ -40,7 +40,4 @@ class Cupsd {
     pid_t pid_ = -1;
 };
 
-// Runs a program (no shell) and returns its exit status, or -1 when it could not be run.
-int RunProgram(const std::vector<std::string>& argv);
-
 }  // namespace pdv::test

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "SearchMode.h"
 #include "app/PrinterEntry.h"
 #include "discovery/PrinterMibClient.h"
 #include "discovery/SnmpTransport.h"
@@ -21,8 +22,16 @@ using pdv::PrinterMibClient;
 constexpr const char* kUsage =
     "usage: pdv-probe [OPTIONS] ADDRESS              printers at one address\n"
     "       pdv-probe [OPTIONS] --broadcast          printers on every local network\n"
-    "       pdv-probe [OPTIONS] --location ADDRESS   sysLocation only\n"
-    "options: --timeout SECONDS (3), --community NAME (public)\n";
+    "       pdv-probe [OPTIONS] --location ADDRESS   sysLocation only\n";
+constexpr const char* kOptions =
+    "options: --timeout SECONDS (3), --community NAME (public; for --search the\n"
+    "         installation's own)\n";
+
+void PrintUsage() {
+    std::fputs(kUsage, stderr);
+    std::fputs(pdv::probe::kSearchUsage, stderr);
+    std::fputs(kOptions, stderr);
+}
 
 const char* StatusMeaning(int32_t status) {
     switch (status) {
@@ -92,6 +101,12 @@ void ExplainNoPrinter(const PrinterMibClient& client, const std::string& address
 }  // namespace
 
 int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::string_view(argv[i]) != "--search") continue;
+        const int status = pdv::probe::RunSearchMode(argc - 1, argv + 1);
+        if (status < 0) PrintUsage();
+        return status < 0 ? 2 : status;
+    }
     PrinterMibClient client;
     bool broadcast = false, locationOnly = false;
     std::string address;
@@ -108,13 +123,13 @@ int main(int argc, char** argv) {
         } else if (!arg.starts_with("-") && address.empty()) {
             address = arg;
         } else {
-            std::fputs(kUsage, stderr);
+            PrintUsage();
             return 2;
         }
     }
     if (broadcast == !address.empty() || (locationOnly && address.empty()) ||
         client.TimeoutSec <= 0) {
-        std::fputs(kUsage, stderr);
+        PrintUsage();
         return 2;
     }
     if (locationOnly) {

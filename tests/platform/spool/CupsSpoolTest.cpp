@@ -224,7 +224,7 @@ TEST_F(CupsSpoolTest, ListsQueuesAndReadsTheirMonitor) {
     ModelProfile model;
     model.MachineName = "Acme RV230";
     model.Ports.emplace_back("socket://127.0.");
-    const auto found = SearchLocalPrinters(spooler, {model});
+    const auto found = SearchLocalPrinters(spooler, std::vector<ModelProfile>{model});
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found[0].ModelName.view(), "Acme RV230");
     EXPECT_EQ(found[0].HardDisk, 1);

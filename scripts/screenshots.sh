@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Takes the pictures of a print run's windows in docs/screenshots/: the progress windows tiled,
 # the retry prompt of a printer that cannot be reached, the next-file question after a Cancel,
-# and the result window with sent, cancelled and refused rows.
+# and the result window with sent, cancelled and refused rows; then the windows of a device search
+# (the searching window and the search settings window), shown by the dialog gallery on sample
+# contents, since a real search would broadcast on the machine's networks.
 #
 # The real program runs on a temporary installation, with the desktop windows on a virtual X
 # screen (Xvfb) under a small window manager (openbox) so that the windows wear their frames,
@@ -18,7 +20,7 @@ out=${1:-$top/docs/screenshots}
 for tool in Xvfb openbox xdotool xwininfo import convert socat; do
     command -v "$tool" >/dev/null || { echo "screenshots: $tool is missing (see the header)" >&2; exit 2; }
 done
-ninja -C "$build" -j2 PDV printer-sim
+ninja -C "$build" -j2 PDV printer-sim dialog-gallery
 
 work=$(mktemp -d /tmp/pdv-shots.XXXXXX)
 mkdir -p "$work/inst" "$work/jobs" "$work/config/Prindova" "$work/run" "$out"
@@ -154,5 +156,25 @@ sleep 1
 xdotool windowactivate --sync "$result"
 sleep 0.5
 shot result-window.png "$result" 30
+xdotool key Escape
+
+gallery() {
+    PDV_UI=qt QT_QPA_PLATFORM=xcb "$build/tools/dialog-gallery/dialog-gallery" --window "$1" \
+        </dev/null >"$work/pdv.out" 2>&1 &
+    pids+=($!)
+}
+echo "== searching window"
+# The sample search lets five seconds pass: the bar and the animation are under way at two.
+gallery IDD_SEARCHING
+searching=$(wait_window "^Device searching$")
+sleep 2
+shot searching-window.png "$searching" 30
+
+echo "== search settings window"
+gallery IDD_SEARCHSETTING
+settings=$(wait_window "^Search settings$")
+xdotool windowactivate --sync "$settings"
+sleep 0.5
+shot search-settings-window.png "$settings" 30
 xdotool key Escape
 echo "== done"

@@ -2,6 +2,12 @@
 // script of user actions against it and prints the resulting state:
 //   dialog-gallery [--ini FILE] [--script FILE] [--dump] [--places]
 // Without a script the window waits for a person (and ends at once where nobody can answer).
+//
+// With --window it shows one of the program's search windows instead, on sample contents and
+// with the texts of a language file (English.ini beside the program unless --language names
+// one); once the window has closed it prints its result and what it leaves:
+//   dialog-gallery --window IDD_SEARCHING|IDD_SEARCHSETTING [--language FILE] [...]
+// The searching window searches nothing: it reports two sample printers after five seconds.
 
 #include <fstream>
 #include <future>
@@ -11,6 +17,7 @@
 
 #include "GalleryDialog.h"
 #include "GalleryScript.h"
+#include "SearchWindows.h"
 #include "platform/sys/Folders.h"
 #include "platform/ui/BackendChoice.h"
 #include "platform/ui/DialogDump.h"
@@ -28,6 +35,8 @@ std::string BesideProgram(std::string_view name) {
 
 int main(int argc, char** argv) {
     std::string ini = BesideProgram("gallery.ini");
+    std::string language = BesideProgram("English.ini");
+    std::string windowName = pdv::gallery::kSection;
     std::string script;
     bool dump = false;
     bool places = false;
@@ -35,6 +44,10 @@ int main(int argc, char** argv) {
         const std::string_view arg = argv[i];
         if (arg == "--ini" && i + 1 < argc)
             ini = argv[++i];
+        else if (arg == "--language" && i + 1 < argc)
+            language = argv[++i];
+        else if (arg == "--window" && i + 1 < argc)
+            windowName = argv[++i];
         else if (arg == "--script" && i + 1 < argc)
             script = argv[++i];
         else if (arg == "--dump")
@@ -42,18 +55,37 @@ int main(int argc, char** argv) {
         else if (arg == "--places")
             places = true;
         else {
-            std::cerr << "usage: dialog-gallery [--ini FILE] [--script FILE] [--dump] [--places]\n";
+            std::cerr << "usage: dialog-gallery [--ini FILE] [--window NAME] [--language FILE] "
+                         "[--script FILE] [--dump] [--places]\n";
             return 2;
         }
+    }
+    if (windowName != pdv::gallery::kSection && windowName != "IDD_SEARCHING" &&
+        windowName != "IDD_SEARCHSETTING") {
+        std::cerr << "dialog-gallery: no window " << windowName << "\n";
+        return 2;
     }
     // The backend PDV_UI names, else the desktop's windows when a display is there.
     return pdv::RunWithChosenBackend(argv[0], [&]() -> int {
         std::promise<pdv::Hwnd> opened;
         auto openedFuture = opened.get_future();
-        pdv::ModalThread window([&] {
-            return std::make_unique<pdv::gallery::GalleryDialog>(
-                ini, script.empty(), [&opened](pdv::Hwnd hwnd) { opened.set_value(hwnd); });
+        const auto announce = [&opened](pdv::Hwnd hwnd) { opened.set_value(hwnd); };
+        pdv::gallery::SearchSamples samples(language);
+        // The window lives on a thread of its own; what it leaves is read before it goes.
+        pdv::Thread window([&]() -> int {
+            std::unique_ptr<pdv::Dialog> dialog;
+            if (windowName == "IDD_SEARCHING")
+                dialog = samples.Searching(announce);
+            else if (windowName == "IDD_SEARCHSETTING")
+                dialog = samples.Settings(announce);
+            else
+                dialog =
+                    std::make_unique<pdv::gallery::GalleryDialog>(ini, script.empty(), announce);
+            const pdv::DialogResult result = dialog->DoModal();
+            if (windowName != pdv::gallery::kSection) samples.Report(*dialog, result, std::cout);
+            return 0;
         });
+        window.Start();
         if (openedFuture.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
             std::cerr << "dialog-gallery: the window did not open\n";
             return 1;
@@ -76,7 +108,7 @@ int main(int argc, char** argv) {
             std::cout << state.value_or("window closed\n");
         }
         if (!script.empty()) driver.Close(hwnd);
-        window.Wait(pdv::kWaitForever);
+        pdv::WaitFor(window);
         return status;
     });
 }

@@ -74,7 +74,23 @@ void AddressField::TypeChar(char32_t c) {
         return;
     }
     if (c < U'0' || c > U'9' || part.size() >= kPartDigits) return;
-    part.insert(static_cast<std::size_t>(caret_), 1, static_cast<char>(c));
+    InsertDigits(std::string(1, static_cast<char>(c)));
+}
+
+void AddressField::Paste(std::string_view text) {
+    // Only digits stay: a dot or anything else pasted into a part has no number to give.
+    std::string digits;
+    for (const char c : text) {
+        if (c >= '0' && c <= '9') digits += c;
+    }
+    const std::size_t room = kPartDigits - parts_[static_cast<std::size_t>(current_)].size();
+    digits.resize(std::min(digits.size(), room));
+    if (!digits.empty()) InsertDigits(digits);
+}
+
+void AddressField::InsertDigits(const std::string& digits) {
+    std::string part = parts_[static_cast<std::size_t>(current_)];
+    part.insert(static_cast<std::size_t>(caret_), digits);
     if (Number(part) >= 256) {
         SetPart(current_, "255");
         MoveTo(current_, 3);
@@ -83,7 +99,7 @@ void AddressField::TypeChar(char32_t c) {
         if (part.size() == kPartDigits && current_ < kLastPart)
             MoveTo(current_ + 1, 0);
         else
-            MoveTo(current_, caret_ + 1);
+            MoveTo(current_, caret_ + static_cast<int>(digits.size()));
     }
 }
 
@@ -129,6 +145,9 @@ bool AddressField::OnInput(const UserInput& input) {
     switch (input.kind) {
         case InputKind::Type:
             for (char32_t c : ToChars(input.text)) TypeChar(c);
+            return true;
+        case InputKind::Paste:
+            Paste(input.text);
             return true;
         case InputKind::Key:
             if (input.value == vk::kReturn || input.value == vk::kEscape || input.value == vk::kTab)

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/ui/Control.h"
 
@@ -12,11 +13,12 @@ namespace pdv {
 //
 // Typing goes to the current part: digits and control characters are accepted; "." moves on to
 // the next part when the current one is not empty and is dropped otherwise; anything else is
-// dropped. A part whose number reaches 256 or more becomes "255"; a part that now holds three
-// characters moves the focus on. Keys: Home / End go to the start of the first / end of the
-// last part; Left at the start of a part and Right at its end move to the neighbour part; the
-// keypad's decimal key is swallowed. A click lands on the part under it (-1: the first part,
-// caret at its start; 4: the last part, caret at its end).
+// dropped. A paste puts the digits of its text (as many as fit) in at the caret. A part whose
+// number reaches 256 or more becomes "255"; a part that now holds three characters moves the
+// focus on. Keys: Home / End go to the start of the first / end of the last part; Left at the
+// start of a part and Right at its end move to the neighbour part; the keypad's decimal key is
+// swallowed. A click lands on the part under it (-1: the first part, caret at its start; 4: the
+// last part, caret at its end).
 class AddressField : public Control {
   public:
     AddressField(Dialog& owner, int id, unsigned style)
@@ -39,6 +41,9 @@ class AddressField : public Control {
 
   private:
     void TypeChar(char32_t c);
+    void Paste(std::string_view text);
+    // Puts digits in at the caret of the current part, then applies the part's rules.
+    void InsertDigits(const std::string& digits);
     void PressKey(int key);
     void MoveTo(int part, int caret);
     void SetPart(int part, std::string text);

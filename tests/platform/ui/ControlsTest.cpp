@@ -309,6 +309,43 @@ TEST_F(Controls, AddressFieldTyping) {
     }
 }
 
+TEST_F(Controls, AddressFieldPasteKeepsThePartsRules) {
+    const Hwnd hwnd = Open();
+    struct Case {
+        const char* typed;  // before the paste
+        const char* pasted;
+        std::array<std::uint8_t, 4> numbers;
+        int filled;
+        int part;
+    };
+    const Case cases[] = {
+        {"", "12", {12, 0, 0, 0}, 1, 0},
+        {"", "1.2", {12, 0, 0, 0}, 1, 0},     // a dot has no place inside a part
+        {"", "300", {255, 0, 0, 0}, 1, 0},    // beyond 255 becomes 255
+        {"", "192", {192, 0, 0, 0}, 1, 1},    // three digits move on
+        {"", "12345", {123, 0, 0, 0}, 1, 1},  // what does not fit is dropped
+        {"", "ab", {0, 0, 0, 0}, 0, 0},
+        {"10.", "99", {10, 99, 0, 0}, 2, 1},
+        {"1", "99", {199, 0, 0, 0}, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + " + " + c.pasted);
+        ASSERT_TRUE(
+            PostWindowTask(hwnd, [](Dialog& d) { d.Get<AddressField>(kAddress)->Clear(); }));
+        if (*c.typed) {
+            ASSERT_TRUE(driver_->Type(hwnd, kAddress, c.typed));
+        }
+        ASSERT_TRUE(driver_->Paste(hwnd, kAddress, c.pasted));
+        const auto read = Read(hwnd, [](const Dialog& d) {
+            auto* field = d.Get<AddressField>(kAddress);
+            std::array<std::uint8_t, 4> numbers{};
+            const int filled = field->ReadAddress(numbers);
+            return std::make_tuple(numbers, filled, field->CurrentPart());
+        });
+        EXPECT_EQ(read, std::make_tuple(c.numbers, c.filled, c.part));
+    }
+}
+
 TEST_F(Controls, AddressFieldKeysAndClicks) {
     const Hwnd hwnd = Open();
     ASSERT_TRUE(driver_->Type(hwnd, kAddress, "12.34"));

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <string>
+
+#include "discovery/CSearchSettingDlg.h"
+#include "discovery/CSearchingDlg.h"
+
+namespace pdv::gallery {
+
+// A window of the program that tells, once it is set up, its handle, as the gallery's own dialog
+// does, so that scripts and dumps can reach it.
+template <class Window>
+class Announced : public Window {
+  public:
+    template <class... Args>
+    explicit Announced(std::function<void(Hwnd)> opened, Args&&... args)
+        : Window(std::forward<Args>(args)...), opened_(std::move(opened)) {}
+
+  protected:
+    bool OnInitDialog() override {
+        const bool focus = Window::OnInitDialog();
+        if (opened_) opened_(this->GetHwnd());
+        return focus;
+    }
+
+  private:
+    std::function<void(Hwnd)> opened_;
+};
+
+// The search windows with sample contents: what they need lives here as long as they do, and
+// what they leave is written out when they have closed.
+class SearchSamples {
+  public:
+    explicit SearchSamples(std::string languageFile);
+
+    // The searching window on a search that sends nothing: it reports two printers after the
+    // request's time-out, or nothing once aborted.
+    std::unique_ptr<Dialog> Searching(std::function<void(Hwnd)> opened);
+    // The search settings window on a sample list of a range and an address.
+    std::unique_ptr<Dialog> Settings(std::function<void(Hwnd)> opened);
+
+    // Once the window ended (before it goes): its result, and the list found or the settings
+    // stored.
+    void Report(const Dialog& window, DialogResult result, std::ostream& out) const;
+
+  private:
+    SearchRequest request_;
+    SearchSettingsEdit block_;
+};
+
+}  // namespace pdv::gallery

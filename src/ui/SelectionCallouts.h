@@ -23,4 +23,8 @@ struct SelectionCallouts {
         settings;
 };
 
+// The real windows: the searching window running the device search, and the search settings
+// window.
+SelectionCallouts SearchWindowCallouts();
+
 }  // namespace pdv

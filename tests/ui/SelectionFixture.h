@@ -88,11 +88,13 @@ class SelectionTest : public RunWindowsTest {
         return callouts;
     }
 
-    // Opens the window on the working copy; its handle once it shows.
-    Hwnd Open() {
+    // Opens the window on the working copy (with the stand-ins unless told otherwise); its
+    // handle once it shows.
+    Hwnd Open(std::optional<SelectionCallouts> callouts = std::nullopt) {
         chosen.clear();
-        modal = std::make_unique<ModalThread>([this]() -> std::unique_ptr<Dialog> {
-            return std::make_unique<Kept>(working, Callouts(), profile.get(), chosen);
+        modal = std::make_unique<ModalThread>([this, callouts]() -> std::unique_ptr<Dialog> {
+            return std::make_unique<Kept>(working, callouts ? *callouts : Callouts(), profile.get(),
+                                          chosen);
         });
         const auto hwnd = driver->WaitForWindow("IDD_SELECT_PRINTER");
         EXPECT_TRUE(hwnd.has_value());

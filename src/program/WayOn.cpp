@@ -1,10 +1,12 @@
 #include "program/WayOn.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "app/DistributeCopies.h"
 #include "app/MessageTable.h"
 #include "delivery/PrinterEngineServices.h"
+#include "platform/looper/Looper.h"
 #include "platform/ui/MessageBox.h"
 #include "program/CPrintApp.h"
 #include "program/PrintRun.h"
@@ -50,6 +52,9 @@ WayOnRoute ChooseWayOn(const PrintSettings& settings, const FileList& files) {
 }
 
 bool RunWayOn(CPrintApp& app) {
+    // The windows of the way on run on this thread, which needs a message loop for them.
+    std::optional<Looper> loop;
+    if (!Looper::Current()) loop.emplace();
     if (ChooseWayOn(app.Settings, app.Files) == WayOnRoute::SelectPrinters &&
         !SelectPrintersAtStart(app))
         return false;

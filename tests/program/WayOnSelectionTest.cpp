@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <thread>
 
-#include "platform/looper/Thread.h"
 #include "platform/ui/headless/HeadlessDriver.h"
 #include "program/StartUpFixture.h"
 #include "support/Watchdog.h"
@@ -44,19 +44,12 @@ class WayOnSelection : public StartUpFixture {
             block = *edit;
             return true;
         };
-        // The program thread has a message loop, as the process's main thread has.
-        program = std::make_unique<Thread>([this] {
-            app->InitInstance({});
-            return 0;
-        });
-        program->Start();
+        // A thread of its own without a message loop, as the process's main thread is.
+        program = std::thread([this] { app->InitInstance({}); });
         driver = std::make_unique<HeadlessDriver>(*ui);
     }
     void Join() {
-        if (program) {
-            EXPECT_EQ(WaitFor(*program, std::chrono::seconds(20)), WaitResult::Signalled);
-        }
-        program.reset();
+        if (program.joinable()) program.join();
     }
     void TearDown() override {
         Join();
@@ -78,7 +71,7 @@ class WayOnSelection : public StartUpFixture {
     SearchResult found;
     std::optional<SearchSettingsEdit> edit;
     int searches = 0;
-    std::unique_ptr<Thread> program;
+    std::thread program;
     std::unique_ptr<HeadlessDriver> driver;
 };
 

@@ -3,7 +3,8 @@
 # the retry prompt of a printer that cannot be reached, the next-file question after a Cancel,
 # and the result window with sent, cancelled and refused rows; then the windows of a device search
 # (the searching window and the search settings window), shown by the dialog gallery on sample
-# contents, since a real search would broadcast on the machine's networks.
+# contents, since a real search would broadcast on the machine's networks; and, by the gallery
+# too, the print options window, the version window and the supported-model window.
 #
 # The real program runs on a temporary installation, with the desktop windows on a virtual X
 # screen (Xvfb) under a small window manager (openbox) so that the windows wear their frames,
@@ -177,4 +178,21 @@ xdotool windowactivate --sync "$settings"
 sleep 0.5
 shot search-settings-window.png "$settings" 30
 xdotool key Escape
+
+# Shows a window of the gallery, takes its picture and closes it.
+gallery_shot() {
+    local id
+    gallery "$1"
+    id=$(wait_window "$2")
+    xdotool windowactivate --sync "$id"
+    sleep 0.5
+    shot "$3" "$id" 30
+    xdotool key Escape
+}
+echo "== options window"
+gallery_shot IDD_PRINDOVA_OPTION "^Option$" options-window.png
+echo "== version window"
+gallery_shot IDD_ABOUTBOX "^Version information on Prindova$" version-window.png
+echo "== supported-model window"
+gallery_shot IDD_SUPPORT_MODEL "^Suppor Model$" model-list-window.png
 echo "== done"

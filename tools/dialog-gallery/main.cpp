@@ -8,6 +8,8 @@
 // one); once the window has closed it prints its result and what it leaves:
 //   dialog-gallery --window IDD_SEARCHING|IDD_SEARCHSETTING [--language FILE] [...]
 // The searching window searches nothing: it reports two sample printers after five seconds.
+// IDD_PRINDOVA_OPTION (the print options window on sample paper, tray and media tables; it saves
+// nothing), IDD_ABOUTBOX and IDD_SUPPORT_MODEL (three sample models) are shown the same way.
 
 #include <fstream>
 #include <future>
@@ -17,6 +19,7 @@
 
 #include "GalleryDialog.h"
 #include "GalleryScript.h"
+#include "OptionWindows.h"
 #include "SearchWindows.h"
 #include "platform/sys/Folders.h"
 #include "platform/ui/BackendChoice.h"
@@ -61,7 +64,7 @@ int main(int argc, char** argv) {
         }
     }
     if (windowName != pdv::gallery::kSection && windowName != "IDD_SEARCHING" &&
-        windowName != "IDD_SEARCHSETTING") {
+        windowName != "IDD_SEARCHSETTING" && !pdv::gallery::OptionSamples::Shows(windowName)) {
         std::cerr << "dialog-gallery: no window " << windowName << "\n";
         return 2;
     }
@@ -71,6 +74,7 @@ int main(int argc, char** argv) {
         auto openedFuture = opened.get_future();
         const auto announce = [&opened](pdv::Hwnd hwnd) { opened.set_value(hwnd); };
         pdv::gallery::SearchSamples samples(language);
+        pdv::gallery::OptionSamples options(language);
         // The window lives on a thread of its own; what it leaves is read before it goes.
         pdv::Thread window([&]() -> int {
             std::unique_ptr<pdv::Dialog> dialog;
@@ -78,11 +82,16 @@ int main(int argc, char** argv) {
                 dialog = samples.Searching(announce);
             else if (windowName == "IDD_SEARCHSETTING")
                 dialog = samples.Settings(announce);
+            else if (pdv::gallery::OptionSamples::Shows(windowName))
+                dialog = options.Make(windowName, announce);
             else
                 dialog =
                     std::make_unique<pdv::gallery::GalleryDialog>(ini, script.empty(), announce);
             const pdv::DialogResult result = dialog->DoModal();
-            if (windowName != pdv::gallery::kSection) samples.Report(*dialog, result, std::cout);
+            if (pdv::gallery::OptionSamples::Shows(windowName))
+                options.Report(*dialog, result, std::cout);
+            else if (windowName != pdv::gallery::kSection)
+                samples.Report(*dialog, result, std::cout);
             return 0;
         });
         window.Start();

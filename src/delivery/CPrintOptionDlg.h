@@ -34,8 +34,9 @@ inline constexpr int IDC_RBTN_SHORT_EDGE = 1012;
 class CPrintOptionDlg : public Dialog {
   public:
     // Edits `working` (the main window's working copy): OK and Apply copy the choices into it,
-    // Apply also saves them to `profile` (when given). `offered` may be null when no printer's
-    // model is known: the lists are then empty. Both must outlive the window.
+    // Apply also saves them to `profile` (when given). `offered` is the main window's merged
+    // profile of its listed printers; null when there is none, and the lists are then empty.
+    // What it is given must outlive the window.
     CPrintOptionDlg(PrintSettings& working, const ModelProfile* offered,
                     PersistentSettings* profile, Dialog* owner = nullptr);
 

@@ -192,6 +192,7 @@ void HeadlessScript::Stop() {
 }
 
 void HeadlessScript::Release() {
+    backend_.SetAttended(Attendance::Nobody);
     backend_.HoldUnscripted(false);
     while (auto box = backend_.WaitForHeldBox(milliseconds(0)))
         backend_.AnswerHeldBox(DefaultAnswer(*box));

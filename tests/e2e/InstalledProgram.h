@@ -70,6 +70,9 @@ class Installed {
     // kept for Errors().
     pid_t Start(const std::vector<std::string>& files, const std::string& ui = "console") const {
         std::vector<std::string> args{dir / "PDV"};
+        // The program in a network namespace of the test, where its search may broadcast.
+        if (!networkNamespace.empty())
+            args.insert(args.begin(), {"/usr/sbin/ip", "netns", "exec", networkNamespace});
         args.insert(args.end(), files.begin(), files.end());
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -131,6 +134,8 @@ class Installed {
     }
 
     TempDir dir;
+    // Runs the program inside this network namespace when set.
+    std::string networkNamespace;
 
   private:
     std::string script_;

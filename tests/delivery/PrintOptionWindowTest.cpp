@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "app/ActiveProfile.h"
 #include "delivery/CPrintOptionDlg.h"
 #include "platform/ui/console/ConsoleBackend.h"
 #include "support/RunFixtures.h"
@@ -328,6 +329,35 @@ TEST_F(PrintOptionWindow, WhatEachEndLeavesInTheWorkingCopyAndTheProfile) {
             EXPECT_EQ(SavedDuplex(), std::nullopt);
         }
     }
+}
+
+TEST_F(PrintOptionWindow, TwoModelsOfferWhatBothHaveInTheFirstModelsOrder) {
+    std::vector<ModelProfile> models(2);
+    models[0].MachineName = "Acme A";
+    models[0].Papers = Table({"A4", "Letter", "Legal"});
+    models[0].Trays = Table({"Auto select", "Cassette 1"});
+    models[0].Media = Table({"Printer default", "Plain"});
+    models[1].MachineName = "Acme B";
+    models[1].Papers = Table({"Letter", "A5", "A4"});
+    models[1].Trays = Table({"Manual feed", "Auto select"});
+    models[1].Media = Table({"Printer default", "Recycled"});
+    PrinterEntry printers[2]{};
+    printers[0].ModelName = "Acme B";
+    printers[1].ModelName = "Acme A";
+    std::optional<ModelProfile> active;
+    BuildActiveProfile(models, printers, active);
+    ASSERT_TRUE(active.has_value());
+    working.PaperSize = "Legal";
+    const Hwnd hwnd = Open(&*active);
+    const Shown shown = Read(hwnd);
+    EXPECT_EQ(shown.papers, (std::vector<std::string>{"Letter", "A4"}));
+    EXPECT_EQ(shown.trays, (std::vector<std::string>{"Auto select"}));
+    EXPECT_EQ(shown.media, (std::vector<std::string>{"Printer default"}));
+    // Legal is no longer offered: the first size is shown, and taking it is pending.
+    EXPECT_EQ(shown.paper, "Letter");
+    EXPECT_TRUE(shown.applyEnabled);
+    EXPECT_EQ(End(hwnd, IDOK), DialogResult::Ok);
+    EXPECT_EQ(working.PaperSize.view(), "Letter");
 }
 
 TEST_F(PrintOptionWindow, WithoutAKnownModelTheListsAreEmptyAndOnlyDuplexChanges) {

@@ -45,20 +45,27 @@ class LogLines {
             changed_.notify_all();
         };
     }
-    // Waits (the watchdog bounds it) until a line holding `part` has been logged.
-    std::string WaitFor(const std::string& part) {
+    // Whether `times` lines holding `part` are logged after the first `after` lines, waiting a
+    // while: the listener logs on its own thread. A line that never comes fails the test instead
+    // of hanging it.
+    bool Logged(const std::string& part, std::size_t after = 0, int times = 1) {
         std::unique_lock lock(mutex_);
-        std::string found;
-        changed_.wait(lock, [&] {
-            for (const std::string& line : lines_)
-                if (line.find(part) != std::string::npos) found = line;
-            return !found.empty();
+        return changed_.wait_for(lock, std::chrono::seconds(10), [&] {
+            int found = 0;
+            for (std::size_t i = after; i < lines_.size(); ++i)
+                found += lines_[i].find(part) != std::string::npos;
+            return found >= times;
         });
-        return found;
     }
-    std::vector<std::string> All() {
+    std::size_t Count() {
         std::lock_guard lock(mutex_);
-        return lines_;
+        return lines_.size();
+    }
+    std::string All() {
+        std::lock_guard lock(mutex_);
+        std::string all;
+        for (const std::string& line : lines_) all += line + "\n";
+        return all;
     }
 
   private:
@@ -207,8 +214,9 @@ TEST_F(CommandSocketTest, AnyOtherLineIsIgnoredAndLogged) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
+        const std::size_t before = log.Count();
         EXPECT_EQ(Exchange(path, c.bytes), "");
-        log.WaitFor(c.logged);
+        EXPECT_TRUE(log.Logged(c.logged, before)) << log.All();
     }
     EXPECT_TRUE(window.got.empty());
     ExpectOnlyOneCommandAfter();
@@ -235,8 +243,8 @@ TEST_F(CommandSocketTest, SilentAndEndlessClientsHoldNothingUp) {
     EXPECT_EQ(ReadToEnd(silent), "");
     EXPECT_EQ(ReadToEnd(halfway), "");
     EXPECT_EQ(ReadToEnd(endless), "");
-    log.WaitFor("sent no line within 300 ms");
-    log.WaitFor("longer than 64 bytes");
+    EXPECT_TRUE(log.Logged("sent no line within 300 ms")) << log.All();
+    EXPECT_TRUE(log.Logged("longer than 64 bytes")) << log.All();
     for (const int fd : {silent, halfway, endless}) close(fd);
     EXPECT_EQ(window.got.size(), 1u);
 }
@@ -249,9 +257,12 @@ TEST_F(CommandSocketTest, ManyWaitingConnectionsAreRefusedNotStacked) {
     const int ninth = ConnectTo(path);
     ASSERT_GE(ninth, 0);
     EXPECT_EQ(ReadToEnd(ninth), "");
-    log.WaitFor("are waiting for their line");
+    EXPECT_TRUE(log.Logged("are waiting for their line")) << log.All();
     close(ninth);
+    const std::size_t before = log.Count();
     for (const int fd : waiting) close(fd);
+    // Once they have gone, the next one is heard again.
+    EXPECT_TRUE(log.Logged("ended without a line", before, 8)) << log.All();
     ExpectOnlyOneCommandAfter();
 }
 
@@ -273,7 +284,7 @@ TEST_F(CommandSocketTest, AnotherUserIsRefused) {
         return ReadToEnd(fd) == "ok\n" ? static_cast<int>(kTaken) : static_cast<int>(kRefused);
     });
     EXPECT_EQ(outcome, kRefused);
-    log.WaitFor("refused a connection of user " + std::to_string(kNobody));
+    EXPECT_TRUE(log.Logged("refused a connection of user " + std::to_string(kNobody))) << log.All();
     ExpectOnlyOneCommandAfter();
 }
 
@@ -349,8 +360,9 @@ TEST_F(CommandSocketTest, WhatElseIsInTheWayIsLeftAsItIs) {
         SCOPED_TRACE(c.title);
         c.set();
         const auto before = fs::symlink_status(path).type();
+        const std::size_t lines = log.Count();
         EXPECT_FALSE(StartListening());
-        log.WaitFor(c.logged);
+        EXPECT_TRUE(log.Logged(c.logged, lines)) << log.All();
         EXPECT_EQ(fs::symlink_status(path).type(), before);
         EXPECT_EQ(test::ReadFile(target), "keep me");
         EXPECT_EQ(fs::symlink_status(dir / "none").type(), fs::file_type::not_found);
@@ -361,7 +373,7 @@ TEST_F(CommandSocketTest, WhatElseIsInTheWayIsLeftAsItIs) {
     fs::permissions(dir.path(),
                     fs::perms::owner_all | fs::perms::group_all | fs::perms::others_all);
     EXPECT_FALSE(StartListening());
-    log.WaitFor("is not this user's alone");
+    EXPECT_TRUE(log.Logged("is not this user's alone")) << log.All();
     EXPECT_FALSE(fs::exists(fs::symlink_status(path)));
 }
 
@@ -386,7 +398,7 @@ TEST_F(CommandSocketTest, AWindowThatIsGoneDoesNotTakeIt) {
     options.log = log.Sink();
     ASSERT_TRUE(listener.Start(path, gone, kCommandMessage, options));
     EXPECT_EQ(CommandSocket::SendPrintNow(path), CommandSocket::SendResult::NotTaken);
-    log.WaitFor("the window to tell is gone");
+    EXPECT_TRUE(log.Logged("the window to tell is gone")) << log.All();
 }
 
 TEST(CommandSocketPath, FitsASocketAddressAndSaysWhoseItIs) {

@@ -2,8 +2,9 @@
 # Takes the pictures of a print run's windows in docs/screenshots/: the progress windows tiled,
 # the retry prompt of a printer that cannot be reached, the next-file question after a Cancel,
 # and the result window with sent, cancelled and refused rows; then the windows of a device search
-# (the searching window and the search settings window), shown by the dialog gallery on sample
-# contents, since a real search would broadcast on the machine's networks.
+# (the searching window, the search settings window and the printer selection window), shown by
+# the dialog gallery on sample contents, since a real search would broadcast on the machine's
+# networks.
 #
 # The real program runs on a temporary installation, with the desktop windows on a virtual X
 # screen (Xvfb) under a small window manager (openbox) so that the windows wear their frames,
@@ -176,5 +177,16 @@ settings=$(wait_window "^Search settings$")
 xdotool windowactivate --sync "$settings"
 sleep 0.5
 shot search-settings-window.png "$settings" 30
+xdotool key Escape
+
+echo "== printer selection window"
+# It searches as it opens (the sample search lets two seconds pass), then lists what it found
+# below the printer already chosen.
+gallery IDD_SELECT_PRINTER
+selection=$(wait_window "Select Printers$")
+sleep 4
+xdotool windowactivate --sync "$selection"
+sleep 0.5
+shot selection-window.png "$selection" 30
 xdotool key Escape
 echo "== done"

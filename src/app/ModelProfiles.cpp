@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
+#include <span>
 #include <string>
 
+#include "app/ActiveProfile.h"
 #include "app/IniFile.h"
 #include "app/MessageTable.h"
 
@@ -192,47 +195,13 @@ const ModelProfile* FindModel(const std::vector<ModelProfile>& models,
     return nullptr;
 }
 
-namespace {
-
-void MergeModel(std::vector<FileTypeRule>& table, const ModelProfile& model) {
-    for (const FileTypeRule& incoming : model.FileTypes) {
-        auto same = std::find_if(table.begin(), table.end(),
-                                 [&](const FileTypeRule& r) { return r.Name == incoming.Name; });
-        if (same == table.end()) {
-            table.push_back(incoming);
-        } else if (incoming.ExtCount > same->ExtCount) {
-            *same = incoming;
-        }
-    }
-    std::stable_partition(table.begin(), table.end(),
-                          [](const FileTypeRule& r) { return !r.Lang.empty(); });
-}
-
-}  // namespace
-
 void BuildActiveFileTypes(PrintSettings& s) {
-    if (!s.Models || s.Models->empty()) return;
-    const std::vector<ModelProfile>& models = *s.Models;
-    if (s.PrinterNum == 1) {
-        if (const ModelProfile* model = FindModel(models, s.Printers[0]))
-            s.ActiveFileTypes = model->FileTypes;
-        return;
-    }
-    std::vector<const ModelProfile*> collected;
-    for (int i = 0; i < s.PrinterNum && i < kMaxPrinters; ++i) {
-        const PrinterEntry& printer = s.Printers[i];
-        const bool seen =
-            std::any_of(collected.begin(), collected.end(),
-                        [&](const ModelProfile* m) { return m->MachineName == printer.ModelName; });
-        if (seen) continue;
-        if (const ModelProfile* model = FindModel(models, printer)) collected.push_back(model);
-    }
-    if (collected.empty()) {
-        s.ActiveFileTypes = models.front().FileTypes;
-        return;
-    }
-    s.ActiveFileTypes = collected.front()->FileTypes;
-    for (size_t i = 1; i < collected.size(); ++i) MergeModel(s.ActiveFileTypes, *collected[i]);
+    if (!s.Models) return;
+    std::optional<ModelProfile> active;
+    BuildActiveProfile(*s.Models,
+                       std::span(s.Printers, std::min<std::size_t>(s.PrinterNum, kMaxPrinters)),
+                       active);
+    if (active) s.ActiveFileTypes = std::move(active->FileTypes);
 }
 
 int IsSupportedName(const std::vector<FileTypeRule>& activeTypes, std::string_view name) {

@@ -137,7 +137,8 @@ CSelectPrinterDlg::CSelectPrinterDlg(PrintSettings& working, SelectionCallouts c
       working_(working),
       callouts_(std::move(callouts)),
       profile_(profile),
-      languageFile_(working.LanguageFile.view()) {
+      languageFile_(working.LanguageFile.view()),
+      order_(*this, IDC_SELECT_LIST_SELECTED, IDC_SELECT_UP, IDC_SELECT_DOWN) {
     DialogTextLoader(languageFile_, kSection).ApplyFont(Template());
 }
 
@@ -375,47 +376,13 @@ void CSelectPrinterDlg::Delete() {
 }
 
 void CSelectPrinterDlg::Move(bool up) {
-    auto& list = *Get<ListView>(IDC_SELECT_LIST_SELECTED);
-    const std::vector<int> rows = list.SelectedRows();
-    const int count = static_cast<int>(selected_.size());
-    std::vector<int> moved;
-    if (up) {
-        for (int row : rows) {
-            if (row > 0 && row < count) std::swap(selected_[row - 1], selected_[row]);
-            moved.push_back(row - 1);
-        }
-    } else {
-        for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
-            if (*row >= 0 && *row < count - 1) std::swap(selected_[*row], selected_[*row + 1]);
-            moved.push_back(*row + 1);
-        }
-    }
-    (up ? movedUp_ : movedDown_) = true;
-    FillSelected();
-    for (int row : moved) {
-        if (row < 0 || row >= count) continue;
-        list.SetItemState(row, lvis::kSelected | lvis::kFocused, lvis::kSelected | lvis::kFocused);
-        list.SetSelectionMark(row);
-    }
-    movedUp_ = movedDown_ = false;
+    order_.Move(up, std::span(selected_), [this] { FillSelected(); });
     SelectedListChanged();
 }
 
 void CSelectPrinterDlg::SelectedListChanged() {
-    const auto& list = *Get<ListView>(IDC_SELECT_LIST_SELECTED);
-    const std::vector<int> rows = list.SelectedRows();
-    if (rows.empty()) {
-        for (int id : {IDC_SELECT_UP, IDC_SELECT_DOWN, IDC_SELECT_DELETE})
-            GetControl(id)->Enable(false);
-        return;
-    }
-    const bool atTop = rows.front() == 0;
-    const bool atBottom = rows.back() == list.RowCount() - 1;
-    GetControl(IDC_SELECT_UP)->Enable(!atTop);
-    if (atTop && movedUp_) SetFocus(IDC_SELECT_DOWN);
-    GetControl(IDC_SELECT_DOWN)->Enable(!atBottom);
-    if (atBottom && movedDown_) SetFocus(IDC_SELECT_UP);
-    GetControl(IDC_SELECT_DELETE)->Enable(true);
+    const std::vector<int> rows = order_.SelectionChanged();
+    GetControl(IDC_SELECT_DELETE)->Enable(!rows.empty());
 }
 
 void CSelectPrinterDlg::SortFound(int column) {

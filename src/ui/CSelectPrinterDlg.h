@@ -7,6 +7,7 @@
 
 #include "app/PrintSettings.h"
 #include "platform/ui/Dialog.h"
+#include "ui/RowOrderButtons.h"
 #include "ui/SelectionCallouts.h"
 
 namespace pdv {
@@ -79,8 +80,7 @@ class CSelectPrinterDlg : public Dialog {
     // neither.
     std::optional<std::vector<DeviceInfo>> found_;
     std::optional<std::vector<DeviceInfo>> fullResult_;
-    bool movedUp_ = false;
-    bool movedDown_ = false;
+    RowOrderButtons order_;
     std::string selectedFormat_;
     std::string foundFormat_;
     std::string printerOver_;

@@ -4,11 +4,11 @@
 
 namespace pdv {
 
-SelectionCallouts SearchWindowCallouts() {
+SelectionCallouts SearchWindowCallouts(SearchFunction search) {
     SelectionCallouts callouts;
-    callouts.search = [](const SearchRequest& request,
-                         Dialog& owner) -> std::optional<SearchResult> {
-        CSearchingDlg window(request, RunDeviceSearch, &owner);
+    callouts.search = [search = std::move(search)](const SearchRequest& request,
+                                                   Dialog& owner) -> std::optional<SearchResult> {
+        CSearchingDlg window(request, search, &owner);
         if (window.DoModal() != DialogResult::Ok) return std::nullopt;
         return std::move(window.Result);
     };

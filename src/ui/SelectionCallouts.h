@@ -23,8 +23,8 @@ struct SelectionCallouts {
         settings;
 };
 
-// The real windows: the searching window running the device search, and the search settings
-// window.
-SelectionCallouts SearchWindowCallouts();
+// The real windows: the searching window running `search` (the device search unless a sample
+// stands in), and the search settings window.
+SelectionCallouts SearchWindowCallouts(SearchFunction search = RunDeviceSearch);
 
 }  // namespace pdv

@@ -47,6 +47,25 @@ TEST(ScriptEndToEnd, TheScriptReadsTheResultWindowAndClosesIt) {
     EXPECT_EQ(jobs[0].Payload(), Bytes(pdf));
 }
 
+// Nobody operates the windows without a script, nor once the script is over: a window that
+// waits for a person ends by itself, as on the console with nobody at the keyboard.
+TEST(ScriptEndToEnd, WithoutAScriptOrAfterItNobodyIsWaitedFor) {
+    const std::string scripts[] = {"", "wait IDD_DLG_RESULT 30000\n"};
+    for (const std::string& script : scripts) {
+        Watchdog watchdog(std::chrono::seconds(50));
+        PrinterSim sim({{"lx", "127.0.0.86", {{"description", "LX500"}, {"disks", "3"}}}});
+        ASSERT_TRUE(sim.Ready()) << sim.Error();
+        Installed program;
+        program.Settings(kSettings);
+        if (!script.empty()) program.Script(script);
+        const std::string pdf = std::string(PDV_SOURCE_DIR) + "/samples/sample.pdf";
+        const RunEnd end = program.Wait(program.Start({pdf}, "headless"));
+        EXPECT_EQ(end.status, 0) << script << end.output << program.Errors();
+        ASSERT_TRUE(sim.WaitForJobs(1, "lx", std::chrono::seconds(10))) << script;
+        EXPECT_EQ(sim.Jobs("lx")[0].Payload(), Bytes(pdf)) << script;
+    }
+}
+
 TEST(ScriptEndToEnd, AScriptThatFailsEndsTheProgramNamingItsLine) {
     struct Case {
         std::string script;

@@ -28,8 +28,12 @@ std::optional<SearchResult> SampleSearch(const SearchRequest& request,
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     broadcastOver();
-    return SearchResult{SamplePrinter("Acme LX500", "Front desk", 20),
-                        SamplePrinter("Acme MX100", "Mail room", 31)};
+    SearchResult found{SamplePrinter("Acme LX500", "Front desk", 20),
+                       SamplePrinter("Acme MX100", "Mail room", 31),
+                       SamplePrinter("Acme LX500", "Office 2", 12)};
+    found[1].Status = kStatusPowerSave;
+    found[2].Status = kStatusWarning;
+    return found;
 }
 
 AddressRange Entry(std::array<std::uint8_t, 4> start, std::array<std::uint8_t, 4> end, bool range) {
@@ -50,6 +54,11 @@ SearchSamples::SearchSamples(std::string languageFile) {
     block_.Addresses = {Entry({192, 168, 1, 250}, {192, 168, 2, 4}, true),
                         Entry({10, 1, 2, 3}, {}, false)};
     block_.AddressTotal = static_cast<uint16_t>(AddressCount(block_.Addresses));
+    working_.TimeOut = 2;
+    working_.LanguageFile = languageFile;
+    working_.PrinterNum = 1;
+    working_.Printers[0] = SamplePrinter("Acme RV230", "Reception", 40);
+    working_.Printers[0].OutPut = 1;
 }
 
 std::unique_ptr<Dialog> SearchSamples::Searching(std::function<void(Hwnd)> opened) {
@@ -62,9 +71,19 @@ std::unique_ptr<Dialog> SearchSamples::Settings(std::function<void(Hwnd)> opened
         std::move(opened), block_, std::string(request_.LanguageFile.view()));
 }
 
+std::unique_ptr<Dialog> SearchSamples::Selection(std::function<void(Hwnd)> opened) {
+    return std::make_unique<Announced<CSelectPrinterDlg>>(
+        std::move(opened), working_, SearchWindowCallouts(SampleSearch), nullptr);
+}
+
 void SearchSamples::Report(const Dialog& window, DialogResult result, std::ostream& out) const {
     out << "result\t" << (result == DialogResult::Ok ? "OK" : "Cancel") << "\n";
     if (result != DialogResult::Ok) return;
+    if (const auto* selection = dynamic_cast<const CSelectPrinterDlg*>(&window)) {
+        for (const PrinterEntry& printer : selection->Chosen())
+            out << "chosen\t" << printer.ModelName.view() << "\t" << printer.Port.view() << "\n";
+        return;
+    }
     if (const auto* searching = dynamic_cast<const CSearchingDlg*>(&window)) {
         for (const DeviceInfo& device : searching->Result)
             out << "found\t" << device.ModelName.view() << "\t" << device.Port.view() << "\n";

@@ -7,6 +7,7 @@
 
 #include "discovery/CSearchSettingDlg.h"
 #include "discovery/CSearchingDlg.h"
+#include "ui/CSelectPrinterDlg.h"
 
 namespace pdv::gallery {
 
@@ -36,11 +37,13 @@ class SearchSamples {
   public:
     explicit SearchSamples(std::string languageFile);
 
-    // The searching window on a search that sends nothing: it reports two printers after the
+    // The searching window on a search that sends nothing: it reports three printers after the
     // request's time-out, or nothing once aborted.
     std::unique_ptr<Dialog> Searching(std::function<void(Hwnd)> opened);
     // The search settings window on a sample list of a range and an address.
     std::unique_ptr<Dialog> Settings(std::function<void(Hwnd)> opened);
+    // The printer selection window with one printer chosen; it opens the two windows above.
+    std::unique_ptr<Dialog> Selection(std::function<void(Hwnd)> opened);
 
     // Once the window ended (before it goes): its result, and the list found or the settings
     // stored.
@@ -49,6 +52,7 @@ class SearchSamples {
   private:
     SearchRequest request_;
     SearchSettingsEdit block_;
+    PrintSettings working_;
 };
 
 }  // namespace pdv::gallery

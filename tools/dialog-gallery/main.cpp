@@ -6,8 +6,9 @@
 // With --window it shows one of the program's search windows instead, on sample contents and
 // with the texts of a language file (English.ini beside the program unless --language names
 // one); once the window has closed it prints its result and what it leaves:
-//   dialog-gallery --window IDD_SEARCHING|IDD_SEARCHSETTING [--language FILE] [...]
-// The searching window searches nothing: it reports two sample printers after five seconds.
+//   dialog-gallery --window IDD_SEARCHING|IDD_SEARCHSETTING|IDD_SELECT_PRINTER [--language FILE]
+//   [...]
+// The search sends nothing: it reports three sample printers once the time-out has passed.
 
 #include <fstream>
 #include <future>
@@ -61,7 +62,7 @@ int main(int argc, char** argv) {
         }
     }
     if (windowName != pdv::gallery::kSection && windowName != "IDD_SEARCHING" &&
-        windowName != "IDD_SEARCHSETTING") {
+        windowName != "IDD_SEARCHSETTING" && windowName != "IDD_SELECT_PRINTER") {
         std::cerr << "dialog-gallery: no window " << windowName << "\n";
         return 2;
     }
@@ -78,6 +79,8 @@ int main(int argc, char** argv) {
                 dialog = samples.Searching(announce);
             else if (windowName == "IDD_SEARCHSETTING")
                 dialog = samples.Settings(announce);
+            else if (windowName == "IDD_SELECT_PRINTER")
+                dialog = samples.Selection(announce);
             else
                 dialog =
                     std::make_unique<pdv::gallery::GalleryDialog>(ini, script.empty(), announce);

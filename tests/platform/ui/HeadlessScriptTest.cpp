@@ -7,6 +7,7 @@
 #include "UiFixtures.h"
 #include "platform/ui/AddressField.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/FileDialog.h"
 #include "platform/ui/headless/HeadlessScript.h"
 #include "support/TempDir.h"
 
@@ -49,6 +50,10 @@ TEST(HeadlessScriptParse, LinesGiveTheirCommandOrNameTheirFault) {
         {"box yes", "", Verb::Box},
         {"box cancel 900", "", Verb::Box, "", 900},
         {"box maybe", "box needs ok, cancel, yes or no"},
+        {"files cancel", "", Verb::Files},
+        {"files /tmp/a.pdf /tmp/b.pdf 300", "", Verb::Files, "", 300},
+        {"files a.pdf", "files needs cancel or absolute paths, not \"a.pdf\""},
+        {"files", "files needs cancel or absolute paths"},
         {"type 1101 two words", "", Verb::Input},
         {"check 1401 2 on", "", Verb::Input},
         {"click", "a control id must follow \"click\""},
@@ -213,6 +218,38 @@ TEST_F(HeadlessScriptRun, AnswersTheBoxesTheWindowAsks) {
     for (const auto& event : Events(hwnd))
         if (event.rfind("answer ", 0) == 0) answers.push_back(event);
     EXPECT_EQ(answers, (std::vector<std::string>{"answer 7", "answer 6"}));
+}
+
+TEST_F(HeadlessScriptRun, AnswersTheOpenFileDialogsTheWindowOpens) {
+    const Hwnd hwnd = Open([](Probe& probe) {
+        probe.onCommand = [](Probe& p, const Command& command) {
+            if (command.id != kPrint) return false;
+            FileDialogRequest request;
+            request.filter = "PDF(*.pdf)|*.pdf; |TIFF(*.tif)|*.tif; |";
+            request.filterIndex = 2;
+            request.multiSelect = true;
+            request.bufferSize = 4096;
+            request.owner = p.GetHwnd();
+            FileDialog chooser(request);
+            std::string event = "files " + std::to_string(static_cast<int>(chooser.DoModal()));
+            for (const std::string& path : chooser.Paths()) event += " " + path;
+            event += " index " + std::to_string(chooser.FilterIndex());
+            p.events.push_back(event);
+            return true;
+        };
+    });
+    const auto failure =
+        Run("wait IDD_PROBE\npress Print\nfiles /tmp/a.pdf /tmp/b.tif 2000\nclick 1018\n"
+            "files cancel\n");
+    ASSERT_FALSE(failure) << failure->line << ": " << failure->message;
+    EXPECT_EQ(out_.str(),
+              "files\tPDF(*.pdf)|*.pdf; |TIFF(*.tif)|*.tif; |\t/tmp/a.pdf /tmp/b.tif\n"
+              "files\tPDF(*.pdf)|*.pdf; |TIFF(*.tif)|*.tif; |\tcancel\n");
+    std::vector<std::string> chosen;
+    for (const auto& event : Events(hwnd))
+        if (event.rfind("files ", 0) == 0) chosen.push_back(event);
+    EXPECT_EQ(chosen, (std::vector<std::string>{"files 1 /tmp/a.pdf /tmp/b.tif index 2",
+                                                "files 2 index 1"}));
 }
 
 TEST_F(HeadlessScriptRun, BoxesAfterTheScriptTakeTheirDefault) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -38,6 +39,10 @@ class HeadlessBackend : public Backend {
     void ScriptFileDialog(FileDialogAnswer answer);
     // Keeps unscripted boxes and file dialogs open until answered.
     void HoldUnscripted(bool hold);
+    // Who operates the windows: a test or a script (the default), or nobody, as for the program
+    // run without a script or once its script is over.
+    Attendance Attended() const override { return attended_.load(); }
+    void SetAttended(Attendance attended) { attended_.store(attended); }
 
     std::vector<MessageBoxRequest> Boxes() const;
     // The boxes shown so far, forgotten here.
@@ -83,6 +88,7 @@ class HeadlessBackend : public Backend {
     std::deque<DialogResult> script_;
     std::deque<FileDialogAnswer> fileScript_;
     bool hold_ = false;
+    std::atomic<Attendance> attended_{Attendance::OperatesWindows};
     bool stopped_ = false;
     std::vector<MessageBoxRequest> boxes_;
     std::vector<FileDialogRequest> fileDialogs_;

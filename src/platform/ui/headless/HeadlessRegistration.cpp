@@ -13,7 +13,10 @@ int RunHeadless(const char*, const ProgramRun& program) {
     HeadlessBackend& headless = *backend;
     InstallBackend(std::move(backend));
     const char* script = ProcessEnvironment()("PDV_SCRIPT");
-    if (script == nullptr || *script == '\0') return program();
+    if (script == nullptr || *script == '\0') {
+        headless.SetAttended(Attendance::Nobody);
+        return program();
+    }
     return RunWithScript(headless, script, program);
 }
 

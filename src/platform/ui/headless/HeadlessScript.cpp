@@ -149,6 +149,31 @@ std::optional<HeadlessScript::Command> HeadlessScript::Parse(std::string_view li
         if (!OptionalTimeout(rest, command.time, error)) return std::nullopt;
         return command;
     }
+    if (verb == "files") {
+        // Absolute paths or "cancel"; a last word that is a number is the time-out.
+        command.verb = Verb::Files;
+        std::vector<std::string> words;
+        for (auto word = NextWord(rest); !word.empty(); word = NextWord(rest))
+            words.emplace_back(word);
+        if (words.size() > 1 && ToTime(words.back(), command.time)) words.pop_back();
+        if (words == std::vector<std::string>{"cancel"}) {
+            command.answer = DialogResult::Cancel;
+            return command;
+        }
+        for (const std::string& word : words) {
+            if (word.front() != '/') {
+                error = "files needs cancel or absolute paths, not \"" + word + "\"";
+                return std::nullopt;
+            }
+        }
+        if (words.empty()) {
+            error = "files needs cancel or absolute paths";
+            return std::nullopt;
+        }
+        command.answer = DialogResult::Ok;
+        command.input.files = std::move(words);
+        return command;
+    }
     auto input = ParseScriptLine(line, error);
     if (!input) return std::nullopt;
     command.input = std::move(*input);
@@ -192,6 +217,7 @@ void HeadlessScript::Stop() {
 }
 
 void HeadlessScript::Release() {
+    backend_.SetAttended(Attendance::Nobody);
     backend_.HoldUnscripted(false);
     while (auto box = backend_.WaitForHeldBox(milliseconds(0)))
         backend_.AnswerHeldBox(DefaultAnswer(*box));
@@ -221,6 +247,7 @@ std::string HeadlessScript::Execute(const Command& command) {
         return {};
     }
     if (command.verb == Verb::Box) return Answer(command.answer, timeout);
+    if (command.verb == Verb::Files) return AnswerFiles(command, timeout);
     if (window_ == 0) return "no window to act on: wait for one first";
     switch (command.verb) {
         case Verb::Gone:
@@ -290,6 +317,23 @@ std::string HeadlessScript::Answer(DialogResult answer, milliseconds timeout) {
          << AnswerName(answer) << "\n"
          << std::flush;
     backend_.AnswerHeldBox(answer);
+    return {};
+}
+
+std::string HeadlessScript::AnswerFiles(const Command& command, milliseconds timeout) {
+    const auto request = HeadlessDriver(backend_, timeout).WaitForFileDialog();
+    if (!request) return "no open-file dialog within " + std::to_string(timeout.count()) + " ms";
+    FileDialogAnswer answer;
+    answer.chosen = command.answer == DialogResult::Ok;
+    answer.paths = command.input.files;
+    answer.filterIndex = request->filterIndex;
+    std::string chosen = "cancel";
+    if (answer.chosen) {
+        chosen.clear();
+        for (const std::string& path : answer.paths) chosen += (chosen.empty() ? "" : " ") + path;
+    }
+    out_ << "files\t" << Escaped(request->filter) << "\t" << Escaped(chosen) << "\n" << std::flush;
+    backend_.AnswerHeldFileDialog(std::move(answer));
     return {};
 }
 

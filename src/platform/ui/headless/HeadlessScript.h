@@ -42,12 +42,24 @@ class HeadlessScript {
     void Stop();
 
     struct Command {
-        enum class Verb { Timeout, Wait, Gone, Dump, Press, Enabled, Close, Box, Sleep, Input };
+        enum class Verb {
+            Timeout,
+            Wait,
+            Gone,
+            Dump,
+            Press,
+            Enabled,
+            Close,
+            Box,
+            Files,
+            Sleep,
+            Input
+        };
         Verb verb = Verb::Input;
         int line = 0;
         std::string word;                    // Wait: template name; Press: button text
         std::chrono::milliseconds time{-1};  // the time-out or sleep; -1: the default time-out
-        DialogResult answer = DialogResult::None;
+        DialogResult answer = DialogResult::None;  // Box; Files: Ok with input.files, or Cancel
         UserInput input;
     };
     // Parses one line; nothing for blank and comment lines, else the command or an error text.
@@ -60,6 +72,7 @@ class HeadlessScript {
     std::string Press(const std::string& text, std::chrono::milliseconds timeout, bool click);
     std::string Post(UserInput input);
     std::string Answer(DialogResult answer, std::chrono::milliseconds timeout);
+    std::string AnswerFiles(const Command& command, std::chrono::milliseconds timeout);
     // Sleeps unless stopped; false when stopped.
     bool Sleep(std::chrono::milliseconds time);
     void Release();

@@ -6,13 +6,18 @@
 #include <QDropEvent>
 #include <QMenu>
 #include <QMimeData>
-#include <QUrl>
+#include <QSysInfo>
 
+#include "platform/ui/UriList.h"
 #include "platform/ui/qt/Images.h"
 #include "platform/ui/qt/QtFonts.h"
 
 namespace pdv {
 namespace {
+
+// What file managers drag: a list of URIs. Only local files can be printed; the file list
+// refuses the rest by name.
+constexpr const char* kUriList = "text/uri-list";
 
 QRect ToQRect(const Rect& r) {
     return QRect(r.left, r.top, r.Width(), r.Height());
@@ -155,15 +160,16 @@ void QtWindow::ReportPlace() {
 }
 
 void QtWindow::dragEnterEvent(QDragEnterEvent* event) {
-    if (enabled_ && event->mimeData()->hasUrls()) event->acceptProposedAction();
+    if (enabled_ && event->mimeData()->hasFormat(kUriList)) event->acceptProposedAction();
 }
 
 void QtWindow::dropEvent(QDropEvent* event) {
-    std::vector<std::string> files;
-    for (const QUrl& url : event->mimeData()->urls()) {
-        if (url.isLocalFile()) files.push_back(url.toLocalFile().toStdString());
-    }
-    if (files.empty() || !enabled_) return;
+    if (!enabled_ || !event->mimeData()->hasFormat(kUriList)) return;
+    const QByteArray list = event->mimeData()->data(kUriList);
+    std::vector<std::string> files =
+        DroppedNames(std::string_view(list.constData(), static_cast<std::size_t>(list.size())),
+                     QSysInfo::machineHostName().toStdString());
+    if (files.empty()) return;
     event->acceptProposedAction();
     UserInput drop = Input(InputKind::DropFiles);
     drop.files = std::move(files);

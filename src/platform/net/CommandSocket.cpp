@@ -117,10 +117,12 @@ bool CommandSocket::Start(const std::string& path, Hwnd target, MessageId messag
         Log("no socket path in the runtime folder: \"" + Printable(path) + "\"");
         return false;
     }
-    // Only a folder nobody else may enter keeps the socket file from being swapped under us.
-    const std::string folder = path.substr(0, path.rfind('/') + 1);
+    // Only a folder nobody else may enter keeps the socket file from being swapped under us; a
+    // link to a folder is not taken for one (lstat, and no slash at the end).
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == 0 ? "/" : path.substr(0, slash);
     struct stat st {};
-    if (folder.empty() || lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) ||
+    if (slash == std::string::npos || lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) ||
         st.st_uid != geteuid() || (st.st_mode & 0077) != 0) {
         Log("the folder " + Printable(folder) + " is not this user's alone; not listening");
         return false;

@@ -369,11 +369,19 @@ TEST_F(CommandSocketTest, WhatElseIsInTheWayIsLeftAsItIs) {
         other.Stop();
         fs::remove_all(path);
     }
-    // A folder that others may enter is no place for the socket.
+    // A folder that others may enter, or a link standing for the folder, is no place for it.
+    fs::create_directory(dir / "private");
+    fs::permissions(dir / "private", fs::perms::owner_all);
+    fs::create_directory_symlink(dir / "private", dir / "link");
+    CommandSocket elsewhere;
+    CommandSocket::Options options;
+    options.log = log.Sink();
+    EXPECT_FALSE(elsewhere.Start(dir / "link/pdv.sock", window.hwnd(), kCommandMessage, options));
+    EXPECT_TRUE(fs::is_empty(dir / "private"));
     fs::permissions(dir.path(),
                     fs::perms::owner_all | fs::perms::group_all | fs::perms::others_all);
     EXPECT_FALSE(StartListening());
-    EXPECT_TRUE(log.Logged("is not this user's alone")) << log.All();
+    EXPECT_TRUE(log.Logged("is not this user's alone", 0, 2)) << log.All();
     EXPECT_FALSE(fs::exists(fs::symlink_status(path)));
 }
 

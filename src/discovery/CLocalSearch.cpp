@@ -5,6 +5,7 @@
 #include <string>
 
 #include "discovery/LocalPrinterStatus.h"
+#include "discovery/NetworkSearch.h"
 
 namespace pdv {
 
@@ -31,13 +32,6 @@ bool PortQualifies(std::string_view port, std::span<const ModelProfile> models) 
         }
     }
     return false;
-}
-
-int FindModel(std::string_view modelName, std::span<const ModelProfile> models) {
-    for (std::size_t i = 0; i < models.size(); ++i) {
-        if (models[i].MachineName.view() == modelName) return static_cast<int>(i);
-    }
-    return -1;
 }
 
 }  // namespace
@@ -69,7 +63,7 @@ std::vector<DeviceInfo> SearchLocalPrinters(PrintQueue& spooler,
         std::string modelName(status.Manufacturer.view());
         modelName += ' ';
         modelName += status.Model.view();
-        const int index = FindModel(modelName, models);
+        const int index = FindModelExactly(models, modelName);
         if (index < 0) continue;
         candidate.ModelName = modelName;
         candidate.ModelIndex = static_cast<uint16_t>(index);

@@ -5,8 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdint>
-#include <cstdio>
 #include <string>
 
 #include "platform/sys/FileNames.h"
@@ -15,18 +13,9 @@
 namespace pdv {
 
 std::string InstanceLock::PathFor(const std::string& name) {
-    // The user is part of the name too: a lock never stands for another user's instance.
-    std::string file = "pdv-" + std::to_string(getuid()) + "-" + EscapeFileName(name);
     // Names of up to 255 bytes may escape to more than a file name may hold: those are hashed.
-    if (file.size() > 200) {
-        uint64_t hash = 1469598103934665603ull;  // FNV-1a
-        for (unsigned char c : name) hash = (hash ^ c) * 1099511628211ull;
-        char hex[17];
-        std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
-        file = file.substr(0, 180) + "-" + hex;
-    }
     const std::string folder = RuntimeFolder();
-    return folder.empty() ? std::string() : folder + "/" + file + ".lock";
+    return folder.empty() ? std::string() : folder + "/" + InstanceFileStem(name, 200) + ".lock";
 }
 
 InstanceLock::Result InstanceLock::Acquire(const std::string& name) {

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 #include "platform/ui/console/ConsoleBackend.h"
@@ -49,10 +48,15 @@ TEST(VersionText, TheProgramsVersionIsTheProjects) {
     std::ifstream in(std::string(PDV_SOURCE_DIR) + "/CMakeLists.txt");
     std::stringstream text;
     text << in.rdbuf();
-    std::smatch found;
+    // "project(NAME VERSION x.y.z ...": the word after VERSION.
     const std::string content = text.str();
-    ASSERT_TRUE(std::regex_search(content, found, std::regex(R"(project\(\S+ VERSION (\S+))")));
-    EXPECT_EQ(found[1].str(), kProgramFileVersion);
+    const std::size_t project = content.find("project(");
+    ASSERT_NE(project, std::string::npos);
+    const std::size_t version = content.find(" VERSION ", project);
+    ASSERT_NE(version, std::string::npos);
+    const std::size_t start = version + 9;
+    const std::size_t end = content.find_first_of(" \n)", start);
+    EXPECT_EQ(content.substr(start, end - start), kProgramFileVersion);
 }
 
 TEST(SupportedTypesText, TheTypesAfterTheFirstJoinedByACommaAndABlank) {

@@ -6,7 +6,7 @@
 
 #include "app/ActiveProfile.h"
 #include "delivery/CPrintOptionDlg.h"
-#include "platform/ui/console/ConsoleBackend.h"
+#include "support/ConsoleCapture.h"
 #include "support/RunFixtures.h"
 
 namespace pdv::test {
@@ -389,12 +389,7 @@ TEST_F(PrintOptionWindow, EnterIsOkAndEscIsCancel) {
 TEST(PrintOptionWindowOnTheConsole, CancelsAtOnceAndChangesNothing) {
     Watchdog watchdog;
     Looper looper;
-    std::FILE* out = std::tmpfile();
-    ASSERT_TRUE(out);
-    ConsoleOptions options;
-    options.out = out;
-    options.errors = out;
-    auto previous = InstallBackend(std::make_unique<ConsoleBackend>(options));
+    ConsoleCapture console;
     PrintSettings working;
     working.LanguageFile = std::string(PDV_SOURCE_DIR) + "/dist/English.ini";
     working.PaperSize = "Letter";
@@ -406,8 +401,7 @@ TEST(PrintOptionWindowOnTheConsole, CancelsAtOnceAndChangesNothing) {
         CPrintOptionDlg window(working, &offered, nullptr);
         end = window.DoModal();
     }
-    InstallBackend(std::move(previous));
-    std::fclose(out);
+    console.Restore();
     EXPECT_EQ(end, DialogResult::Cancel);
     EXPECT_EQ(working.PaperSize.view(), "Letter");
     EXPECT_EQ(working.Duplex, kDuplexShortEdge);

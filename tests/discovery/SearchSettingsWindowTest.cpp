@@ -1,12 +1,11 @@
 // The search settings window on the headless backend.
 
-#include <cstdio>
 
 #include "SearchWindowFixtures.h"
 #include "app/MessageTable.h"
 #include "discovery/CSearchSettingDlg.h"
 #include "platform/ui/InputScript.h"
-#include "platform/ui/console/ConsoleBackend.h"
+#include "support/ConsoleCapture.h"
 
 namespace pdv::test {
 namespace {
@@ -453,13 +452,7 @@ TEST_F(SearchSettingsWindow, OkCommitsEverythingAndCancelNothing) {
 // On the console nobody can choose addresses: the window shows its list and takes its Cancel.
 TEST(SearchSettingsConsole, ShowsItsListAndCancels) {
     Watchdog watchdog{std::chrono::seconds(30)};
-    std::FILE* out = std::tmpfile();
-    std::FILE* errors = std::tmpfile();
-    ASSERT_TRUE(out && errors);
-    ConsoleOptions options;
-    options.out = out;
-    options.errors = errors;
-    auto previous = InstallBackend(std::make_unique<ConsoleBackend>(options));
+    ConsoleCapture console;
     SearchSettingsEdit block;
     block.TimeOut = 5;
     block.UseIpOption = 1;
@@ -474,12 +467,8 @@ TEST(SearchSettingsConsole, ShowsItsListAndCancels) {
         ASSERT_TRUE(window.Start());
         EXPECT_EQ(WaitFor(window, std::chrono::seconds(10)), WaitResult::Signalled);
     }
-    InstallBackend(std::move(previous));
-    std::string lines;
-    std::rewind(out);
-    for (int c; (c = std::fgetc(out)) != EOF;) lines += static_cast<char>(c);
-    std::fclose(out);
-    std::fclose(errors);
+    console.Restore();
+    const std::string lines = console.Output();
     EXPECT_EQ(closed, DialogResult::Cancel);
     EXPECT_EQ(lines,
               "row\tSearch settings\t0\t 10.  0.  0.  1 -  10.  0.  0. 10\n"

@@ -7,7 +7,7 @@
 #include "SearchWindowFixtures.h"
 #include "discovery/CSearchingDlg.h"
 #include "platform/ui/Attendance.h"
-#include "platform/ui/console/ConsoleBackend.h"
+#include "support/ConsoleCapture.h"
 #include "support/TempDir.h"
 
 namespace pdv::test {
@@ -292,13 +292,7 @@ TEST_F(SearchingWindow, AWindowEndedFromOutsideStopsItsSearch) {
 // written as other windows' progress is.
 TEST(SearchingWindowConsole, RunsAndReportsItsProgress) {
     Watchdog watchdog{std::chrono::seconds(30)};
-    std::FILE* out = std::tmpfile();
-    std::FILE* errors = std::tmpfile();
-    ASSERT_TRUE(out && errors);
-    ConsoleOptions options;
-    options.out = out;
-    options.errors = errors;
-    auto previous = InstallBackend(std::make_unique<ConsoleBackend>(options));
+    ConsoleCapture console;
     ASSERT_FALSE(PersonCanOperateWindows());
     FakeSearch search;
     const SearchRequest request =
@@ -320,13 +314,8 @@ TEST(SearchingWindowConsole, RunsAndReportsItsProgress) {
         EXPECT_EQ(WaitFor(window, std::chrono::seconds(10)), WaitResult::Signalled);
     }
     answer.join();
-    InstallBackend(std::move(previous));
-    std::fflush(out);
-    std::string lines;
-    std::rewind(out);
-    for (int c; (c = std::fgetc(out)) != EOF;) lines += static_cast<char>(c);
-    std::fclose(out);
-    std::fclose(errors);
+    console.Restore();
+    const std::string lines = console.Output();
     EXPECT_EQ(closed, DialogResult::Ok);
     EXPECT_EQ(result.size(), 1u);
     EXPECT_NE(lines.find("progress\tDevice searching\t0\tSearching a device...\n"),

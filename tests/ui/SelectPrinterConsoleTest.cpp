@@ -1,11 +1,8 @@
 // On the console nobody can choose: the selection window writes what it shows and cancels.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdio>
-
-#include "platform/ui/console/ConsoleBackend.h"
+#include "support/ConsoleCapture.h"
 #include "support/Watchdog.h"
 #include "ui/CSelectPrinterDlg.h"
 #include "ui/SelectionFixture.h"
@@ -13,25 +10,10 @@
 namespace pdv::test {
 namespace {
 
-std::string ReadAll(std::FILE* file) {
-    std::string text;
-    char buffer[512];
-    ssize_t got;
-    while ((got = pread(fileno(file), buffer, sizeof buffer, static_cast<off_t>(text.size()))) > 0)
-        text.append(buffer, static_cast<size_t>(got));
-    return text;
-}
-
 TEST(SelectionOnTheConsole, ListsWhatItFoundAndCancels) {
     Watchdog watchdog;
     Looper looper;
-    std::FILE* out = std::tmpfile();
-    std::FILE* errors = std::tmpfile();
-    ASSERT_TRUE(out && errors);
-    ConsoleOptions options;
-    options.out = out;
-    options.errors = errors;
-    auto previous = InstallBackend(std::make_unique<ConsoleBackend>(options));
+    ConsoleCapture console;
 
     PrintSettings working;
     const std::string languageFile = std::string(PDV_SOURCE_DIR) + "/dist/English.ini";
@@ -50,10 +32,10 @@ TEST(SelectionOnTheConsole, ListsWhatItFoundAndCancels) {
         CSelectPrinterDlg window(working, callouts, nullptr);
         end = window.DoModal();
     }
-    InstallBackend(std::move(previous));
+    console.Restore();
     EXPECT_EQ(end, DialogResult::Cancel);
     EXPECT_EQ(searches, 1);
-    const std::string lines = ReadAll(out);
+    const std::string lines = console.Output();
     EXPECT_NE(lines.find("row\tPrindova - Select Printers\t0\tAcme LX500\tFloor 2\t10.0.0.5\t1\n"),
               std::string::npos)
         << lines;
@@ -64,8 +46,6 @@ TEST(SelectionOnTheConsole, ListsWhatItFoundAndCancels) {
     // Cancel keeps the search's printers for a later window of the run.
     ASSERT_TRUE(working.FoundPrinters.has_value());
     EXPECT_EQ(working.FoundPrinters->size(), 1u);
-    std::fclose(out);
-    std::fclose(errors);
 }
 
 }  // namespace

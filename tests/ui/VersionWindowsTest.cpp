@@ -1,10 +1,9 @@
 // The version window and the supported-model window on the headless backend.
 
-#include <cstdio>
 #include <fstream>
 #include <sstream>
 
-#include "platform/ui/console/ConsoleBackend.h"
+#include "support/ConsoleCapture.h"
 #include "support/RunFixtures.h"
 #include "ui/CAboutDlg.h"
 #include "ui/CSupportModelDlg.h"
@@ -317,12 +316,7 @@ TEST_F(VersionWindows, EscAndTheCloseBoxEndBothWindowsAsCancel) {
 TEST(VersionWindowsOnTheConsole, CloseAtOnce) {
     Watchdog watchdog;
     Looper looper;
-    std::FILE* out = std::tmpfile();
-    ASSERT_TRUE(out);
-    ConsoleOptions options;
-    options.out = out;
-    options.errors = out;
-    auto previous = InstallBackend(std::make_unique<ConsoleBackend>(options));
+    ConsoleCapture console;
     PrintSettings working;
     working.LanguageFile = std::string(PDV_SOURCE_DIR) + "/dist/English.ini";
     DialogResult about = DialogResult::None;
@@ -335,8 +329,7 @@ TEST(VersionWindowsOnTheConsole, CloseAtOnce) {
         CSupportModelDlg window(&working, nullptr);
         models = window.DoModal();
     }
-    InstallBackend(std::move(previous));
-    std::fclose(out);
+    console.Restore();
     EXPECT_EQ(about, DialogResult::Cancel);
     EXPECT_EQ(models, DialogResult::Cancel);
 }

@@ -55,6 +55,9 @@ class FakeSearch {
             // The flag is a plain value, not an event: look at it now and then.
             while (!answer_ && !(endOnAbort_ && abort.load() == 1))
                 changed_.wait_for(lock, std::chrono::milliseconds(5));
+            // The flag belongs to the coordinator, which may go once the search has returned.
+            lastAbort_ = abort.load();
+            abort_ = nullptr;
             ended_ = true;
             changed_.notify_all();
             if (answer_) return *answer_;
@@ -75,6 +78,7 @@ class FakeSearch {
         ended_ = false;
         request_ = nullptr;
         abort_ = nullptr;
+        lastAbort_ = -1;
     }
     void EndOnAbort() {
         std::lock_guard lock(mutex_);
@@ -90,10 +94,10 @@ class FakeSearch {
         std::unique_lock lock(mutex_);
         return changed_.wait_for(lock, std::chrono::seconds(5), [this] { return ended_; });
     }
-    // The abort flag as the search sees it; -1 before it ran.
+    // The abort flag as the search sees it, or saw it last when it ended; -1 before it ran.
     int32_t AbortFlag() {
         std::lock_guard lock(mutex_);
-        return abort_ ? abort_->load() : -1;
+        return abort_ ? abort_->load() : lastAbort_;
     }
 
   private:
@@ -104,6 +108,7 @@ class FakeSearch {
     bool ended_ = false;
     const SearchRequest* request_ = nullptr;
     const std::atomic<int32_t>* abort_ = nullptr;
+    int32_t lastAbort_ = -1;
 };
 
 // A printer as a search finds it.

@@ -22,6 +22,7 @@
 
 #include "platform/looper/Looper.h"
 #include "platform/looper/WindowRegistry.h"
+#include "support/InChild.h"
 #include "support/TempDir.h"
 #include "support/Watchdog.h"
 
@@ -29,6 +30,7 @@ namespace pdv {
 namespace {
 
 using namespace std::chrono_literals;
+using test::InChild;
 using test::TempDir;
 using test::Watchdog;
 
@@ -124,16 +126,6 @@ std::string Exchange(const std::string& path, const std::string& bytes) {
     std::string reply = ReadToEnd(fd);
     close(fd);
     return reply;
-}
-
-// Runs fn in a child process and returns its exit code (-1 when it did not exit).
-template <typename Fn>
-int InChild(Fn fn) {
-    const pid_t child = fork();
-    if (child == 0) _exit(fn());
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 class CommandSocketTest : public ::testing::Test {

@@ -13,23 +13,14 @@
 #include "platform/sys/Folders.h"
 #include "platform/sys/Identity.h"
 #include "platform/sys/InstanceLock.h"
+#include "support/InChild.h"
 #include "support/TempDir.h"
 
 namespace pdv {
 namespace {
 
+using test::InChild;
 using test::TempDir;
-
-// Runs fn in a child process and returns its exit code: a lock held by this process must look
-// held to another process, not to another descriptor of ours.
-template <typename Fn>
-int InChild(Fn fn) {
-    const pid_t child = fork();
-    if (child == 0) _exit(fn());
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 class SysTest : public ::testing::Test {
   protected:

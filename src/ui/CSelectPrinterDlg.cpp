@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "app/ColumnWidths.h"
 #include "app/DialogTextLoader.h"
 #include "app/MessageTable.h"
 #include "app/PersistentSettings.h"
@@ -52,10 +53,6 @@ constexpr ColumnKey kFoundColumns[] = {
 constexpr const char* kStatusKeys[] = {"IDS_POWER_OFF", "IDS_READY", "IDS_WARNING",
                                        "IDS_UNKNOWN",   "IDS_ERROR", "IDS_POWER_SAVE"};
 constexpr int kUnknownText = kStatusUnknown + 1;
-
-std::string WidthName(std::string_view prefix, int column) {
-    return std::string(prefix) + "ColumnWidth" + std::to_string(column);
-}
 
 // The same printer as a chosen one: a queue by model, port and name, a network printer by
 // address.
@@ -198,13 +195,8 @@ void CSelectPrinterDlg::ReadTexts() {
 void CSelectPrinterDlg::ApplySavedWidths() {
     if (!profile_) return;
     for (const auto& [id, prefix] : {std::pair{IDC_SELECT_LIST_SELECTED, "Select"},
-                                     std::pair{IDC_SELECT_LIST_FOUND, "Search"}}) {
-        auto& list = *Get<ListView>(id);
-        for (int column = 0; column < kColumns; ++column)
-            list.SetColumnWidth(
-                column, profile_->ReadWindowValue(kSelectDeviceSection, WidthName(prefix, column),
-                                                  list.ColumnWidth(column)));
-    }
+                                     std::pair{IDC_SELECT_LIST_FOUND, "Search"}})
+        RestoreColumnWidths(*profile_, kSelectDeviceSection, prefix, *Get<ListView>(id), kColumns);
 }
 
 const std::string& CSelectPrinterDlg::StatusText(int32_t status) const {
@@ -478,11 +470,8 @@ void CSelectPrinterDlg::OnDestroy() {
     if (!profile_) return;
     std::vector<std::pair<std::string, int32_t>> values;
     for (const auto& [id, prefix] : {std::pair{IDC_SELECT_LIST_SELECTED, "Select"},
-                                     std::pair{IDC_SELECT_LIST_FOUND, "Search"}}) {
-        const auto& list = *Get<ListView>(id);
-        for (int column = 0; column < kColumns; ++column)
-            values.emplace_back(WidthName(prefix, column), list.ColumnWidth(column));
-    }
+                                     std::pair{IDC_SELECT_LIST_FOUND, "Search"}})
+        NoteColumnWidths(*Get<ListView>(id), prefix, kColumns, values);
     profile_->WriteWindowValues(kSelectDeviceSection, values);
 }
 

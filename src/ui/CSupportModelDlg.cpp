@@ -1,5 +1,6 @@
 #include "ui/CSupportModelDlg.h"
 
+#include "app/ColumnWidths.h"
 #include "app/DialogTextLoader.h"
 #include "app/PersistentSettings.h"
 
@@ -17,10 +18,6 @@ constexpr ColumnKey kColumns[] = {
     {"IDC_LIST_SUPPORT_PO", "File", ColumnAlign::Left, 200},
 };
 constexpr int kColumnCount = static_cast<int>(std::size(kColumns));
-
-std::string WidthName(int column) {
-    return "SuppColumnWidth" + std::to_string(column);
-}
 
 }  // namespace
 
@@ -71,12 +68,7 @@ bool CSupportModelDlg::OnInitDialog() {
     list.SetExtendedStyle(lvstyle::kFullRowSelect | lvstyle::kHeaderDragDrop | lvstyle::kGridLines);
     loader.ApplyColumns(list, kColumns);
     listed_ = true;
-    if (profile_) {
-        for (int column = 0; column < kColumnCount; ++column)
-            list.SetColumnWidth(column,
-                                profile_->ReadWindowValue(kSupportModelSection, WidthName(column),
-                                                          list.ColumnWidth(column)));
-    }
+    if (profile_) RestoreColumnWidths(*profile_, kSupportModelSection, "Supp", list, kColumnCount);
     if (working_->Models) {
         for (const ModelProfile& model : *working_->Models)
             list.InsertRow(list.RowCount(),
@@ -93,8 +85,7 @@ void CSupportModelDlg::OnDestroy() {
     // The place is kept for whoever wants it; the window opens where the dialog manager puts it.
     std::vector<std::pair<std::string, int32_t>> values = {{"MainTop", WindowRect().top},
                                                            {"MainLeft", WindowRect().left}};
-    for (int column = 0; column < kColumnCount; ++column)
-        values.emplace_back(WidthName(column), list.ColumnWidth(column));
+    NoteColumnWidths(list, "Supp", kColumnCount, values);
     profile_->WriteWindowValues(kSupportModelSection, values);
 }
 

@@ -49,6 +49,13 @@ static_assert(std::is_trivially_copyable_v<PrinterEntry>);
 inline constexpr int kMaxPrinters = 8;
 inline constexpr int kMaxPrinterCopies = 999;
 
+// An IPv4 address of these records as one number, the first dotted number most significant:
+// addresses compare, count and step as numbers this way.
+inline uint32_t AddressNumber(const uint8_t (&address)[4]) {
+    return (uint32_t{address[0]} << 24) | (uint32_t{address[1]} << 16) |
+           (uint32_t{address[2]} << 8) | address[3];
+}
+
 struct AddressRange {
     uint8_t StartAddress[4];
     uint8_t EndAddress[4];

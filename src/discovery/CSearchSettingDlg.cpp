@@ -42,11 +42,6 @@ constexpr int kAddressControls[] = {IDC_IPADDRESS_START, IDC_IPADDRESS_END, IDC_
                                     IDC_RDO_RANGE,       IDC_RDO_DIRECT,    IDC_BTN_IPADD,
                                     IDC_BTN_IPDEL,       IDC_LST_SEARCHIP};
 
-std::uint32_t AddressNumber(const std::uint8_t (&address)[4]) {
-    return (std::uint32_t{address[0]} << 24) | (std::uint32_t{address[1]} << 16) |
-           (std::uint32_t{address[2]} << 8) | address[3];
-}
-
 bool SameAddress(const std::uint8_t (&a)[4], const std::uint8_t (&b)[4]) {
     return std::equal(std::begin(a), std::end(a), std::begin(b));
 }

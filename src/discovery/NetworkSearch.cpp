@@ -21,11 +21,6 @@ bool Holds(const std::vector<DeviceInfo>& found, std::span<const uint8_t, 4> add
     });
 }
 
-uint32_t ToNumber(const uint8_t (&address)[4]) {
-    return (uint32_t{address[0]} << 24) | (uint32_t{address[1]} << 16) |
-           (uint32_t{address[2]} << 8) | address[3];
-}
-
 }  // namespace
 
 int FindModelExactly(std::span<const ModelProfile> models, std::string_view description) {
@@ -53,8 +48,8 @@ std::vector<std::array<uint8_t, 4>> EntryAddresses(const AddressRange& entry, st
         return {{a[0], a[1], a[2], a[3]}};
     }
     std::vector<std::array<uint8_t, 4>> addresses;
-    const uint32_t start = ToNumber(entry.StartAddress);
-    const uint32_t end = ToNumber(entry.EndAddress);
+    const uint32_t start = AddressNumber(entry.StartAddress);
+    const uint32_t end = AddressNumber(entry.EndAddress);
     if (end < start) return addresses;
     const uint64_t last = start + std::min<uint64_t>(end - start, limit - 1);
     addresses.reserve(static_cast<std::size_t>(last - start) + 1);

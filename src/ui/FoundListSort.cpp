@@ -11,11 +11,6 @@ int CompareTexts(std::string_view a, std::string_view b) {
     return std::strcoll(std::string(a).c_str(), std::string(b).c_str());
 }
 
-uint32_t AddressNumber(const uint8_t address[4]) {
-    return (uint32_t{address[0]} << 24) | (uint32_t{address[1]} << 16) |
-           (uint32_t{address[2]} << 8) | address[3];
-}
-
 int ComparePorts(const DeviceInfo& a, const DeviceInfo& b) {
     if (a.IsNetwork() && b.IsNetwork()) {
         const uint32_t first = AddressNumber(a.IpAddress);

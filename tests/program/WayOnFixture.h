@@ -21,7 +21,7 @@ namespace pdv::test {
 
 // The whole program on a thread of its own, as the program thread, its windows driven by the
 // test: the selection window's searches find `found`, its settings window applies `edit`, and
-// a print run's engines reach fake printers, one per printer taking part.
+// a print run's engines reach fake printers with a hard disk, one per printer taking part.
 class WayOnFixture : public StartUpFixture {
   protected:
     // How the program thread is made: as the process's main thread is with the console and the
@@ -43,6 +43,11 @@ class WayOnFixture : public StartUpFixture {
             block = *edit;
             return true;
         };
+        {
+            std::lock_guard lock(mutex);
+            targets.clear();
+            printers.clear();
+        }
         app->Engines = [this] { return Engines(); };
         auto run = [this, arguments] {
             app->InitInstance(arguments);
@@ -105,7 +110,7 @@ class WayOnFixture : public StartUpFixture {
             std::lock_guard lock(mutex);
             targets[target.JobIndex] = target;
             auto& printer = printers[target.JobIndex];
-            if (!printer) printer = std::make_shared<FakePrinter>();
+            if (!printer) printer = std::make_shared<FakePrinter>(CapPdfInterpreter | CapHardDisk);
             return printer->Factory()(target, engine);
         };
         services.openPause = std::chrono::milliseconds(10);

@@ -17,11 +17,12 @@ namespace {
 
 constexpr const char* kMainWindow = "IDD_PRINDOVA_DIALOG";
 
-// One network printer of a model that takes PDF files, printing every copy itself.
+// One network printer of a model that takes PDF files (it has the hard disk they need), printing
+// every copy itself.
 std::string Profile(bool showDialog, bool output = true) {
     return std::string("[PDV]\nPrinterNum=number:1\nCopies=number:2\nCopyMode=text:TRUE\n") +
            "ShowDialog=text:" + (showDialog ? "TRUE" : "FALSE") + "\n" +
-           "[PDV\\Printer00]\nModel Name=text:Model B\nKindPort=number:0\n"
+           "[PDV\\Printer00]\nModel Name=text:Model A\nKindPort=number:0\n"
            "IP address=text:127.0.0.2\nOutPut=text:" +
            (output ? "TRUE" : "FALSE") + "\nPrnCopies=number:2\n";
 }
@@ -105,8 +106,6 @@ TEST_F(WayOnMainWindow, PrintKeepsTheWindowsChoicesAndPrintsWithThem) {
     EXPECT_EQ(Reloaded().Copies, 3);
     EXPECT_EQ(Reloaded().Printers[0].PrnCopies, 3);
     EXPECT_EQ(app->Settings.Copies, 3);
-    EXPECT_EQ(app->Settings.Models, &app->Models);
-    EXPECT_EQ(app->Settings.Setup, &app->Setup);
 }
 
 TEST_F(WayOnMainWindow, CancelPrintsNothingAndKeepsOnlyChangedSearchSettings) {

@@ -274,8 +274,13 @@ TEST(MainWindowEndToEnd, ANewUsersChoicesArePrintedExactlyAndShownAgainAtTheNext
     EXPECT_EQ(chosen.Duplex, kDuplexLongEdge);
     EXPECT_EQ(chosen.PaperSize.view(), "A4");
     EXPECT_EQ(chosen.DeptCode.view(), "A12");
-    EXPECT_EQ(chosen.PasswordSet, 1);
+    // Read without a keyring, the settings hold no password.
     EXPECT_EQ(chosen.Password.view(), "");
+    {
+        SettingsStore store(program.dir / "config/Prindova/PDV.conf");
+        const auto stored = store.GetBinary("PDV", "EncPassword");
+        EXPECT_TRUE(!stored || stored->empty());
+    }
     EXPECT_EQ(chosen.Printers[0].Port.view(), "10.213.0.20");
     EXPECT_EQ(chosen.Printers[1].Port.view(), "10.213.0.21");
     EXPECT_EQ(chosen.Printers[0].PrnCopies, 4);

@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -137,9 +138,16 @@ TEST_F(PrintNowEndToEnd, TheMainWindowEndsAndPrintsWhatWasSaved) {
     const std::string pdf = std::string(PDV_SOURCE_DIR) + "/samples/sample.pdf";
     const pid_t first = installed.Start({pdf}, "headless", "-first");
     ASSERT_GT(first, 0);
-    // The window has its count of 3 once the script has dumped it.
-    while (installed.Output("-first").find("window ") == std::string::npos)
+    // The window has its count of 3 once the script has dumped it; a program that ends first
+    // never opened it.
+    const auto ended = [first] {
+        siginfo_t info{};
+        return waitid(P_PID, first, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid != 0;
+    };
+    while (installed.Output("-first").find("window ") == std::string::npos) {
+        ASSERT_FALSE(ended()) << installed.Errors("-first");
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
     EXPECT_NE(installed.Output("-first").find("\"3\""), std::string::npos)
         << installed.Output("-first");
 

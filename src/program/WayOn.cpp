@@ -63,8 +63,8 @@ bool PrintFiles(CPrintApp& app, const PrintSettings& settings) {
 bool RunMainWindow(CPrintApp& app) {
     CMainDlg window(app.Settings, app.Files, app.Models,
                     MainWindowCallouts{app.Callouts, [&app] { app.WinHelp(); }}, app.Profile());
-    // Made first, so that the listener has a window to tell and a None from the modal run can
-    // only mean the registered message.
+    // Made first, so that the listener has a window to tell, and so that a None from the modal
+    // run means a quit ended its loop: only the window posts one, for the registered message.
     if (!window.Create()) return false;
     CommandSocket listener;
     // Without a runtime folder nobody can reach the window this way; it works all the same.

@@ -1,0 +1,12 @@
+#pragma once
+
+namespace pdv {
+
+// For the start-up benchmark: with PDV_EXIT_WHEN_DRAWN set (to anything not empty), the process
+// ends with exit status 0 as soon as its first window has been painted and the picture has
+// reached the display server, without ending anything else first. Start-up up to a window on
+// the screen can so be timed from outside as a whole process, in the same way for any Qt program
+// that calls this. Call it once the QApplication exists; without the variable it does nothing.
+void ExitWhenFirstDrawnIfAsked();
+
+}  // namespace pdv

@@ -5,43 +5,54 @@
 #include <QWidget>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 namespace pdv {
 namespace {
 
-// Waits for the first paint of a shown window. A window and its controls are painted in one
-// pass and flushed to the display at its end, so the exit is queued behind that pass.
+// Waits on every object of the application for the first paint of a shown window.
 class DrawnWatch : public QObject {
   public:
+    explicit DrawnWatch(std::function<void()> then) : then_(std::move(then)) {}
+
     bool eventFilter(QObject* target, QEvent* event) override {
-        if (event->type() != QEvent::Paint || done_) return false;
+        if (event->type() != QEvent::Paint || fired_) return false;
         auto* widget = qobject_cast<QWidget*>(target);
         if (!widget || !widget->window()->isVisible()) return false;
-        done_ = true;
+        fired_ = true;
+        // Queued: the rest of the window is painted and flushed in the pass under way.
         QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [] {
-                // Only once the display server has taken every request is the window there.
-                QGuiApplication::sync();
-                std::fflush(nullptr);
-                std::_Exit(0);
+            this,
+            [this] {
+                QCoreApplication::instance()->removeEventFilter(this);
+                then_();
+                deleteLater();
             },
             Qt::QueuedConnection);
         return false;
     }
 
   private:
-    bool done_ = false;
+    std::function<void()> then_;
+    bool fired_ = false;
 };
 
 }  // namespace
 
+void WhenFirstDrawn(std::function<void()> then) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app) app->installEventFilter(new DrawnWatch(std::move(then)));
+}
+
 void ExitWhenFirstDrawnIfAsked() {
     const char* asked = std::getenv("PDV_EXIT_WHEN_DRAWN");
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!asked || !*asked || !app) return;
-    // It lives as long as the application; the process ends through it.
-    app->installEventFilter(new DrawnWatch);
+    if (!asked || !*asked) return;
+    WhenFirstDrawn([] {
+        // Only once the display server has taken every request is the window there.
+        QGuiApplication::sync();
+        std::fflush(nullptr);
+        std::_Exit(0);
+    });
 }
 
 }  // namespace pdv

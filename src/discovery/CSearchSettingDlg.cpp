@@ -188,12 +188,8 @@ bool CSearchSettingDlg::OnInitDialog() {
 
     // The spin sits inside its field's right side, wherever the language file put the field.
     auto* field = Get<Edit>(IDC_EDT_TIMEOUT);
-    const Rect place = field->Place();
-    const int spinWidth = std::min(MapDialogRect({0, 0, kSpinWidth, 0}).Width(), place.Width());
-    field->Move({place.left, place.top, place.right - spinWidth, place.bottom});
     auto* spin = Get<SpinButton>(IDC_SPN_TIMEOUT);
-    spin->Move({place.right - spinWidth, place.top, place.right, place.bottom});
-    spin->SetFont(Font());
+    spin->AttachInside(IDC_EDT_TIMEOUT, kSpinWidth);
 
     entries_ = block_.Addresses;
     total_ = AddressCount(entries_);
@@ -201,7 +197,6 @@ bool CSearchSettingDlg::OnInitDialog() {
     Get<CheckBox>(IDC_CHK_RANGE)->SetCheck(block_.UseIpOption == 1);
     field->SetLimit(2);
     spin->SetRange(kMinSearchTimeOut, kMaxSearchTimeOut);
-    spin->SetBuddy(IDC_EDT_TIMEOUT);
     spin->SetPosition(block_.TimeOut);
     // Setting the text runs the field's own rules: a stored value out of range is shown mended.
     field->SetText(std::to_string(block_.TimeOut));

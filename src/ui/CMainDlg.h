@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/DialogTextLoader.h"
 #include "app/FileList.h"
 #include "app/ModelProfile.h"
 #include "app/PrintSettings.h"
@@ -87,26 +88,26 @@ class CMainDlg : public Dialog {
     bool OnInitDialog() override;
     void OnCommand(const Command& command) override;
     void OnNotify(Notification& notification) override;
+    void OnClose() override;
     void OnMessage(Message& message) override;
     void OnDestroy() override;
 
   private:
-    struct Texts;
-    void ApplyLanguage();
-    void SetUpSystemMenu();
-    void SetUpDeptCode();
+    void SetUpSystemMenu(DialogTextLoader& loader);
     void ShowInitialValues();
     void RefillPrinters(const PrintSettings& from);
     void PrintersChanged();
+    void EnableCopyModes();
+    void TakeChecks();
     void DistributeCopies();
     void CopiesTextChanged();
-    void SpinStep(Notification& notification);
+    void SpinStep(const Notification& notification);
     void CopyModeClicked(int32_t copyMode);
     void PrinterItemChanged();
     void StartCellEdit();
     void CommitCellEdit();
-    void EndCellEdit();
     void CollateClicked();
+    void ShowPicture();
     void PasswordChanged(bool lostFocus);
     void EvaluateApply();
     void EvaluatePrint();
@@ -115,12 +116,8 @@ class CMainDlg : public Dialog {
     void Print();
     void Select();
     void Options();
-    void ShowPicture();
-    void SavePlaces();
-    bool AnyChecked() const;
     ListView& Printers() const;
     Edit& CopiesEdit() const;
-    void EnableCopyModes();
 
     PrintSettings& saved_;
     PrintSettings working_;
@@ -140,7 +137,6 @@ class CMainDlg : public Dialog {
     int32_t savedPasswordState_ = 0;
     bool refilling_ = false;
     bool initialising_ = false;
-    bool placesSaved_ = false;
 };
 
 }  // namespace pdv

@@ -11,6 +11,7 @@
 #include "discovery/SnmpCommunity.h"
 #include "platform/ui/MessageBox.h"
 #include "ui/FoundListSort.h"
+#include "ui/PrinterRowTexts.h"
 
 namespace pdv {
 namespace {
@@ -162,12 +163,7 @@ bool CSelectPrinterDlg::OnInitDialog() {
     for (int id : {IDC_SELECT_UP, IDC_SELECT_DOWN, IDC_SELECT_DELETE, IDC_SELECT_ADD})
         GetControl(id)->Enable(false);
     SetIcon(128);
-    // Centred on the screen.
-    const Rect screen = CurrentBackend().WorkArea();
-    const Rect outer = WindowRect();
-    const int left = screen.left + (screen.Width() - outer.Width()) / 2;
-    const int top = screen.top + (screen.Height() - outer.Height()) / 2;
-    MoveWindow({left, top, left + outer.Width(), top + outer.Height()});
+    CenterWindow();
 
     selected_.assign(working_.Printers,
                      working_.Printers + std::min<int>(working_.PrinterNum, kMaxPrinters));
@@ -204,21 +200,13 @@ const std::string& CSelectPrinterDlg::StatusText(int32_t status) const {
     return statusTexts_[known ? status + 1 : kUnknownText];
 }
 
-std::vector<std::string> CSelectPrinterDlg::RowTexts(const PrinterEntry& printer,
-                                                     std::string last) const {
-    std::string port(printer.Port.view());
-    if (!printer.IsNetwork()) port += " (" + std::string(printer.PrinterName.view()) + ")";
-    return {std::string(printer.ModelName.view()), std::string(printer.Location.view()),
-            std::move(port), std::move(last)};
-}
-
 void CSelectPrinterDlg::FillFound() {
     auto& list = *Get<ListView>(IDC_SELECT_LIST_FOUND);
     list.DeleteAllRows();
     if (found_) {
         for (std::size_t i = 0; i < found_->size(); ++i) {
             const DeviceInfo& record = (*found_)[i];
-            list.InsertRow(list.RowCount(), RowTexts(record, StatusText(record.Status)), i);
+            list.InsertRow(list.RowCount(), PrinterRowTexts(record, StatusText(record.Status)), i);
         }
     }
     GetControl(IDC_SELECT_ADD)->Enable(false);
@@ -228,7 +216,7 @@ void CSelectPrinterDlg::FillSelected() {
     auto& list = *Get<ListView>(IDC_SELECT_LIST_SELECTED);
     list.DeleteAllRows();
     for (std::size_t i = 0; i < selected_.size(); ++i)
-        list.InsertRow(list.RowCount(), RowTexts(selected_[i], std::to_string(i + 1)), i);
+        list.InsertRow(list.RowCount(), PrinterRowTexts(selected_[i], std::to_string(i + 1)), i);
 }
 
 void CSelectPrinterDlg::UpdateLabels() {
@@ -350,7 +338,8 @@ void CSelectPrinterDlg::Delete() {
         if (row < 0 || static_cast<std::size_t>(row) >= selected_.size()) continue;
         PrinterEntry& printer = selected_[row];
         found_->push_back(printer);
-        foundList.InsertRow(foundList.RowCount(), RowTexts(printer, StatusText(printer.Status)),
+        foundList.InsertRow(foundList.RowCount(),
+                            PrinterRowTexts(printer, StatusText(printer.Status)),
                             found_->size() - 1);
         printer.RemoveMark = 1;
     }

@@ -67,7 +67,6 @@ class CSelectPrinterDlg : public Dialog {
     void SortFound(int column);
     void ApplySort();
     SearchRequest MakeRequest() const;
-    std::vector<std::string> RowTexts(const PrinterEntry& printer, std::string last) const;
     const std::string& StatusText(int32_t status) const;
     void Box(const std::string& text, MessageBoxIcon icon);
 

@@ -184,6 +184,15 @@ void Dialog::SetIcon(int icon) {
     ReportWindow(wchange::kIcon);
 }
 
+void Dialog::CenterWindow() {
+    const Rect work = CurrentBackend().WorkArea();
+    const int width = windowRect_.Width();
+    const int height = windowRect_.Height();
+    const int left = work.left + std::max(0, (work.Width() - width) / 2);
+    const int top = work.top + std::max(0, (work.Height() - height) / 2);
+    MoveWindow({left, top, left + width, top + height});
+}
+
 void Dialog::MoveWindow(const Rect& outer) {
     const bool resized =
         outer.Width() != windowRect_.Width() || outer.Height() != windowRect_.Height();

@@ -78,6 +78,8 @@ class Dialog : public Receiver {
     // Outer rectangle in screen pixels (the normal placement).
     const Rect& WindowRect() const { return windowRect_; }
     void MoveWindow(const Rect& outer);
+    // Moves the window to the middle of the work area, its size unchanged.
+    void CenterWindow();
     Rect ClientRect() const;  // (0, 0, width, height)
     bool IsVisible() const { return visible_; }
     // Shows or hides; a show hook that answers false keeps the window hidden, also when a modal

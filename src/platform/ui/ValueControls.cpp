@@ -26,6 +26,18 @@ void SpinButton::SetBuddy(int editId) {
     Changed(change::kStyle);
 }
 
+void SpinButton::AttachInside(int editId, int widthDlu) {
+    Dialog& dialog = Owner();
+    Control* field = dialog.GetControl(editId);
+    if (!field) return;
+    const Rect place = field->Place();
+    const int width = std::min(dialog.MapDialogRect({0, 0, widthDlu, 0}).Width(), place.Width());
+    field->Move({place.left, place.top, place.right - width, place.bottom});
+    Move({place.right - width, place.top, place.right, place.bottom});
+    SetFont(dialog.Font());
+    SetBuddy(editId);
+}
+
 bool SpinButton::OnInput(const UserInput& input) {
     if (input.kind != InputKind::Spin || input.value == 0) return false;
     Edit* buddy = buddy_ ? Owner().Get<Edit>(buddy_) : nullptr;

@@ -24,6 +24,9 @@ class SpinButton : public Control {
     int Position() const { return position_; }
     void SetBuddy(int editId);
     int Buddy() const { return buddy_; }
+    // Makes `editId` the buddy and sits inside its right edge: the edit gives up `widthDlu`
+    // dialog units (at most its whole width) to the spin, which takes the dialog's font.
+    void AttachInside(int editId, int widthDlu);
 
     bool IsTabStop() const override { return false; }
     bool OnInput(const UserInput& input) override;

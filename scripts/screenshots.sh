@@ -4,8 +4,8 @@
 # and the result window with sent, cancelled and refused rows; then the windows of a device search
 # (the searching window, the search settings window and the printer selection window), shown by
 # the dialog gallery on sample contents, since a real search would broadcast on the machine's
-# networks; and, by the gallery too, the print options window, the version window and the
-# supported-model window.
+# networks; and, by the gallery too, the main window with files and printers, the print options
+# window, the version window and the supported-model window.
 #
 # The real program runs on a temporary installation, with the desktop windows on a virtual X
 # screen (Xvfb) under a small window manager (openbox) so that the windows wear their frames,
@@ -191,7 +191,7 @@ sleep 0.5
 shot selection-window.png "$selection" 30
 xdotool key Escape
 
-# Shows a window of the gallery, takes its picture and closes it.
+# Shows a window of the gallery, takes its picture and closes it (with Esc, or the key given).
 gallery_shot() {
     local id
     gallery "$1"
@@ -199,8 +199,17 @@ gallery_shot() {
     xdotool windowactivate --sync "$id"
     sleep 0.5
     shot "$3" "$id" 30
-    xdotool key Escape
+    xdotool key "${4:-Escape}"
+    for _ in $(seq 50); do
+        xdotool search --onlyvisible --name "$2" >/dev/null 2>&1 || return 0
+        sleep 0.1
+    done
+    echo "screenshots: the window '$2' did not close" >&2
+    return 1
 }
+echo "== main window"
+# Esc does nothing there; the window manager's Alt+F4 is its close box.
+gallery_shot IDD_PRINDOVA_DIALOG "^Prindova$" main-window.png alt+F4
 echo "== options window"
 gallery_shot IDD_PRINDOVA_OPTION "^Option$" options-window.png
 echo "== version window"

@@ -18,7 +18,10 @@ class DrawnWatch : public QObject {
     bool eventFilter(QObject* target, QEvent* event) override {
         if (event->type() != QEvent::Paint || fired_) return false;
         auto* widget = qobject_cast<QWidget*>(target);
-        if (!widget || !widget->window()->isVisible()) return false;
+        // A window made fully transparent (the backend's probe of the window manager's frame)
+        // is no window a person sees.
+        if (!widget || !widget->window()->isVisible() || widget->window()->windowOpacity() <= 0)
+            return false;
         fired_ = true;
         // Queued: the rest of the window is painted and flushed in the pass under way.
         QMetaObject::invokeMethod(

@@ -4,9 +4,9 @@
 
 namespace pdv {
 
-// Calls `then` once, on Qt's thread, as soon as a shown window has been painted: a window and its
-// controls are painted in one pass, flushed to the display at its end, and `then` runs after that
-// pass. Call it on Qt's thread once the QApplication exists.
+// Calls `then` once, on Qt's thread, as soon as a shown window that is not fully transparent has
+// been painted: a window and its controls are painted in one pass, flushed to the display at its
+// end, and `then` runs after that pass. Call it on Qt's thread once the QApplication exists.
 void WhenFirstDrawn(std::function<void()> then);
 
 // For the start-up benchmark: with PDV_EXIT_WHEN_DRAWN set (to anything not empty), the process

@@ -39,7 +39,13 @@ TEST(WhenFirstDrawn, RunsOnceAfterTheFirstShownWindowIsPaintedWhole) {
     Noting control(log, "control", &first);
     first.resize(200, 120);
     control.setGeometry(20, 20, 80, 30);
-    // Nothing is drawn while no window is shown.
+    // Nothing is drawn while no window is shown, nor by a window nobody can see.
+    EXPECT_FALSE(test::PumpUntil([&] { return calls > 0; }, std::chrono::milliseconds(100)));
+    Noting transparent(log, "transparent");
+    transparent.setWindowOpacity(0.0);
+    transparent.resize(8, 8);
+    transparent.show();
+    ASSERT_TRUE(test::PumpUntil([&] { return Position(log, "transparent") < std::ssize(log); }));
     EXPECT_FALSE(test::PumpUntil([&] { return calls > 0; }, std::chrono::milliseconds(100)));
     first.show();
     ASSERT_TRUE(test::PumpUntil([&] { return calls > 0; }));

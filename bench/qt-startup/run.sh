@@ -3,8 +3,8 @@
 # the same size (bench/README.md, "Desktop start-up").
 #
 # A virtual X screen (Xvfb) under a small window manager (openbox), as scripts/screenshots.sh
-# uses. The program runs on a temporary installation (the program and the files of dist/), from
-# a folder that is not the installation, with a settings folder of its own holding two network
+# uses. The program runs on a temporary installation (the program and the files of dist/), with
+# a settings folder of its own holding two network
 # printers (so no search runs) and "show this window prior to printing" on, and gets two sample
 # files: the way on opens the main window at once. Nothing is sent anywhere: the main window
 # asks no printer anything, and the printers' addresses are loopback ones nobody holds.
@@ -71,7 +71,10 @@ CONF
 chmod 600 "$work/config/Prindova/PDV.conf"
 export XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/run" PDV_KEYRING=off PDV_UI=qt \
     QT_QPA_PLATFORM=xcb
-cd "$work"
+# From the installation's folder: the main window finds its language file (its font and
+# layout) by a bare name, relative to the current folder (RUN_FROM=elsewhere starts it from the
+# work folder instead).
+if [ "${RUN_FROM:-installation}" = installation ]; then cd "$work/inst"; else cd "$work"; fi
 pdv=("$work/inst/PDV" "$work/files/sample.pdf" "$work/files/sample.jpg")
 
 # The main window's client size, from a run that stays up; the empty window gets the same, so

@@ -174,7 +174,12 @@ QtBackend::QtBackend() : filter_(std::make_unique<InputFilter>()) {
     if (const char* dir = std::getenv("PDV_SNAPSHOT_DIR")) snapshotDir_ = dir;
     if (QCoreApplication* app = QCoreApplication::instance())
         app->installEventFilter(filter_.get());
-    if (QApplication::instance()) frame_ = MeasureWindowFrame();
+    // Measured while the program starts up; the first window waits for it if need be.
+    if (QApplication::instance()) frame_ = std::make_unique<WindowFrameProbe>();
+}
+
+FrameMetrics QtBackend::Frame() const {
+    return frame_ ? frame_->Frame() : FrameMetrics{};
 }
 
 QtBackend::~QtBackend() {

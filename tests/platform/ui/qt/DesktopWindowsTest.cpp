@@ -59,6 +59,37 @@ TEST(QtFrame, MeasuredAroundTheClientArea) {
     }
 }
 
+TEST(QtFrame, MeasuredInTheBackgroundAndGivenToEveryThread) {
+    test::Watchdog watchdog{std::chrono::seconds(30)};
+    // What a captioned dialog's frame is here.
+    QWidget dialog;
+    dialog.setWindowFlags(QtWindow::FlagsOf(wstyle::kCaption | wstyle::kSystemMenu));
+    dialog.setFixedSize(40, 30);
+    dialog.show();
+    ASSERT_TRUE(PumpUntil([&] { return dialog.frameGeometry() != dialog.geometry(); }));
+    const FrameMetrics expected = FrameOf(dialog.frameGeometry(), dialog.geometry());
+    ASSERT_GT(expected.borderWidth + expected.borderHeight + expected.captionHeight, 0);
+
+    // A program thread asks before the measure has ended: it waits for Qt's loop.
+    WindowFrameProbe probe;
+    std::atomic<bool> answered{false};
+    FrameMetrics fromThread;
+    Thread asking([&] {
+        fromThread = probe.Frame();
+        answered = true;
+        return 0;
+    });
+    ASSERT_TRUE(asking.Start());
+    ASSERT_TRUE(test::PumpUntilEnded(asking));
+    EXPECT_TRUE(answered);
+    const FrameMetrics onQt = probe.Frame();
+    for (const FrameMetrics& frame : {fromThread, onQt}) {
+        EXPECT_EQ(frame.borderWidth, expected.borderWidth);
+        EXPECT_EQ(frame.borderHeight, expected.borderHeight);
+        EXPECT_EQ(frame.captionHeight, expected.captionHeight);
+    }
+}
+
 TEST(QtProgressWindows, TileByTheirFramesInsideTheWorkArea) {
     test::Watchdog watchdog{std::chrono::seconds(60)};
     std::atomic<int32_t> live{0};

@@ -13,6 +13,10 @@
 # both); bench_qt_startup starts them in turn and prints medians and the pairwise ratio.
 # Usage: bench/qt-startup/run.sh [BUILD_DIR] [RUNS]   (defaults build/ and 40)
 set -euo pipefail
+# A desktop session has a message bus; without one Qt starts dbus-launch in every run.
+if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] && command -v dbus-run-session >/dev/null; then
+    exec dbus-run-session -- "$0" "$@"
+fi
 top=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "${1:-$top/build}" && pwd)
 runs=${2:-40}

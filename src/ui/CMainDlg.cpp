@@ -226,7 +226,7 @@ void CMainDlg::ShowInitialValues() {
     copies.SetLimit(kCopiesDigits);
     copies.SetText(std::to_string(saved_.Copies));
     Get<CheckBox>(IDC_CHBOX_VIEW)->SetCheck(working_.ShowDialog == 1);
-    CheckRadioButton(IDC_RBTN_DELIVERY, IDC_RBTN_TANDEM,
+    CheckRadioButton(IDC_RBTN_TANDEM, IDC_RBTN_DELIVERY,
                      working_.CopyMode == 1 ? IDC_RBTN_DELIVERY : IDC_RBTN_TANDEM);
     Get<CheckBox>(IDC_CHBOX_COLLATE)->SetCheck(working_.Collate == 1);
     RefillPrinters(saved_);

@@ -75,7 +75,7 @@ TEST(MainWindowGallery, ShowsItsSamplesOpensItsMenuWindowsAndReportsTheChoices) 
          "printer\tAcme LX500\t192.168.1.20\toutput 1\tcopies 2\n",
          "printer\tAcme MX100\t192.168.1.31\toutput 1\tcopies 2\n",
          "printer\tAcme RV230\t192.168.1.40\toutput 1\tcopies 2\n", "copies\t2\n",
-         "password\tempty\n"});
+         "copy-mode\tdelivery\n", "password\tempty\n"});
     // The supported-model list holds the sample installation's models (in its own order).
     const std::size_t list = run.Output.find("window \"Suppor Model\"");
     const std::string models = run.Output.substr(list, run.Output.find("result\t") - list);

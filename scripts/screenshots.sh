@@ -4,8 +4,8 @@
 # and the result window with sent, cancelled and refused rows; then the windows of a device search
 # (the searching window, the search settings window and the printer selection window), shown by
 # the dialog gallery on sample contents, since a real search would broadcast on the machine's
-# networks; and, by the gallery too, the print options window, the version window and the
-# supported-model window.
+# networks; and, by the gallery too, the main window with files and printers, the print options
+# window, the version window and the supported-model window.
 #
 # The real program runs on a temporary installation, with the desktop windows on a virtual X
 # screen (Xvfb) under a small window manager (openbox) so that the windows wear their frames,
@@ -161,7 +161,7 @@ shot result-window.png "$result" 30
 xdotool key Escape
 
 gallery() {
-    PDV_UI=qt QT_QPA_PLATFORM=xcb "$build/tools/dialog-gallery/dialog-gallery" --window "$1" \
+    PDV_UI=qt QT_QPA_PLATFORM=xcb "$build/tools/dialog-gallery/dialog-gallery" --window "$@" \
         </dev/null >"$work/pdv.out" 2>&1 &
     pids+=($!)
 }
@@ -191,16 +191,34 @@ sleep 0.5
 shot selection-window.png "$selection" 30
 xdotool key Escape
 
-# Shows a window of the gallery, takes its picture and closes it.
+# Shows a window of the gallery, takes its picture and closes it (with Esc, or the key given);
+# the gallery gets the arguments after these.
 gallery_shot() {
-    local id
-    gallery "$1"
-    id=$(wait_window "$2")
+    local window=$1 title=$2 file=$3 key=${4:-Escape} id
+    shift 4 2>/dev/null || shift $#
+    gallery "$window" "$@"
+    id=$(wait_window "$title")
     xdotool windowactivate --sync "$id"
     sleep 0.5
-    shot "$3" "$id" 30
-    xdotool key Escape
+    shot "$file" "$id" 30
+    xdotool key "$key"
+    for _ in $(seq 50); do
+        xdotool search --onlyvisible --name "$title" >/dev/null 2>&1 || return 0
+        sleep 0.1
+    done
+    echo "screenshots: the window '$title' did not close" >&2
+    return 1
 }
+echo "== main window"
+# Three files of a user's folder. Esc does nothing on the main window; the window manager's
+# Alt+F4 is its close box.
+mkdir -p "$work/Documents"
+cp "$top/samples/sample.pdf" "$work/Documents/quarterly-report.pdf"
+cp "$top/samples/sample-g4-le.tif" "$work/Documents/signed-contract.tif"
+cp "$top/samples/sample.jpg" "$work/Documents/site-photo.jpg"
+gallery_shot IDD_PRINDOVA_DIALOG "^Prindova$" main-window.png alt+F4 \
+    "$work/Documents/quarterly-report.pdf" "$work/Documents/signed-contract.tif" \
+    "$work/Documents/site-photo.jpg"
 echo "== options window"
 gallery_shot IDD_PRINDOVA_OPTION "^Option$" options-window.png
 echo "== version window"

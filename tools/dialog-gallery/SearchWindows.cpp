@@ -46,6 +46,10 @@ AddressRange Entry(std::array<std::uint8_t, 4> start, std::array<std::uint8_t, 4
 
 }  // namespace
 
+SelectionCallouts SampleSelectionCallouts() {
+    return SearchWindowCallouts(SampleSearch);
+}
+
 SearchSamples::SearchSamples(std::string languageFile) {
     request_.TimeOut = 5;
     request_.LanguageFile = languageFile;
@@ -72,8 +76,8 @@ std::unique_ptr<Dialog> SearchSamples::Settings(std::function<void(Hwnd)> opened
 }
 
 std::unique_ptr<Dialog> SearchSamples::Selection(std::function<void(Hwnd)> opened) {
-    return std::make_unique<Announced<CSelectPrinterDlg>>(
-        std::move(opened), working_, SearchWindowCallouts(SampleSearch), nullptr);
+    return std::make_unique<Announced<CSelectPrinterDlg>>(std::move(opened), working_,
+                                                          SampleSelectionCallouts(), nullptr);
 }
 
 void SearchSamples::Report(const Dialog& window, DialogResult result, std::ostream& out) const {

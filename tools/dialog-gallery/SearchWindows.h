@@ -8,6 +8,7 @@
 #include "discovery/CSearchSettingDlg.h"
 #include "discovery/CSearchingDlg.h"
 #include "ui/CSelectPrinterDlg.h"
+#include "ui/SelectionCallouts.h"
 
 namespace pdv::gallery {
 
@@ -30,6 +31,10 @@ class Announced : public Window {
   private:
     std::function<void(Hwnd)> opened_;
 };
+
+// The searching and search settings windows a printer selection opens, on the sample search: it
+// sends nothing, lets the request's time-out pass and reports three sample printers.
+SelectionCallouts SampleSelectionCallouts();
 
 // The search windows with sample contents: what they need lives here as long as they do, and
 // what they leave is written out when they have closed.

@@ -7,19 +7,24 @@
 // with the texts of a language file (English.ini beside the program unless --language names
 // one); once the window has closed it prints its result and what it leaves:
 //   dialog-gallery --window IDD_SEARCHING|IDD_SEARCHSETTING|IDD_SELECT_PRINTER [--language FILE]
-//   [...]
+//   [...] [FILE...]
 // The search sends nothing: it reports three sample printers once the time-out has passed.
 // IDD_PRINDOVA_OPTION (the print options window on sample paper, tray and media tables; it saves
 // nothing), IDD_ABOUTBOX and IDD_SUPPORT_MODEL (three sample models) are shown the same way.
+// IDD_PRINDOVA_DIALOG is the main window with the models of the sample installation (copied
+// beside the tool), three printers of them and the files named after the options, by default the
+// three sample files beside the tool; it saves nothing.
 
 #include <fstream>
 #include <future>
 #include <iostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "GalleryDialog.h"
 #include "GalleryScript.h"
+#include "MainWindow.h"
 #include "OptionWindows.h"
 #include "SearchWindows.h"
 #include "platform/sys/Folders.h"
@@ -44,6 +49,8 @@ int main(int argc, char** argv) {
     std::string script;
     bool dump = false;
     bool places = false;
+    std::vector<std::string> files;
+    bool unknown = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--ini" && i + 1 < argc)
@@ -58,17 +65,27 @@ int main(int argc, char** argv) {
             dump = true;
         else if (arg == "--places")
             places = true;
-        else {
-            std::cerr << "usage: dialog-gallery [--ini FILE] [--window NAME] [--language FILE] "
-                         "[--script FILE] [--dump] [--places]\n";
-            return 2;
-        }
+        else if (!arg.starts_with("--"))
+            files.emplace_back(arg);
+        else
+            unknown = true;
+    }
+    using pdv::gallery::MainSamples;
+    const bool mainWindow = windowName == MainSamples::kWindow;
+    if (unknown || (!files.empty() && !mainWindow)) {
+        std::cerr << "usage: dialog-gallery [--ini FILE] [--window NAME] [--language FILE] "
+                     "[--script FILE] [--dump] [--places] [FILE...]   (files: main window only)\n";
+        return 2;
     }
     if (windowName != pdv::gallery::kSection && windowName != "IDD_SEARCHING" &&
         windowName != "IDD_SEARCHSETTING" && windowName != "IDD_SELECT_PRINTER" &&
-        !pdv::gallery::OptionSamples::Shows(windowName)) {
+        !pdv::gallery::OptionSamples::Shows(windowName) && !mainWindow) {
         std::cerr << "dialog-gallery: no window " << windowName << "\n";
         return 2;
+    }
+    if (mainWindow && files.empty()) {
+        for (const char* sample : {"sample.pdf", "sample-g4-le.tif", "sample.jpg"})
+            files.push_back(BesideProgram(std::string("samples/") + sample));
     }
     // The backend PDV_UI names, else the desktop's windows when a display is there.
     return pdv::RunWithChosenBackend(argv[0], [&]() -> int {
@@ -77,6 +94,7 @@ int main(int argc, char** argv) {
         const auto announce = [&opened](pdv::Hwnd hwnd) { opened.set_value(hwnd); };
         pdv::gallery::SearchSamples samples(language);
         pdv::gallery::OptionSamples options(language);
+        MainSamples mainSamples(BesideProgram("sample-installation"), language, files, std::cout);
         // The window lives on a thread of its own; what it leaves is read before it goes.
         pdv::Thread window([&]() -> int {
             std::unique_ptr<pdv::Dialog> dialog;
@@ -88,12 +106,16 @@ int main(int argc, char** argv) {
                 dialog = samples.Selection(announce);
             else if (pdv::gallery::OptionSamples::Shows(windowName))
                 dialog = options.Make(windowName, announce);
+            else if (mainWindow)
+                dialog = mainSamples.Make(announce);
             else
                 dialog =
                     std::make_unique<pdv::gallery::GalleryDialog>(ini, script.empty(), announce);
             const pdv::DialogResult result = dialog->DoModal();
             if (pdv::gallery::OptionSamples::Shows(windowName))
                 options.Report(*dialog, result, std::cout);
+            else if (mainWindow)
+                mainSamples.Report(*dialog, result, std::cout);
             else if (windowName != pdv::gallery::kSection)
                 samples.Report(*dialog, result, std::cout);
             return 0;

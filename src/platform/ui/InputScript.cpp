@@ -43,6 +43,14 @@ std::optional<UserInput> ParseScriptLine(std::string_view line, std::string& err
             files.emplace_back(word);
         return UserInput::Of(InputKind::DropFiles).WithFiles(std::move(files));
     }
+    if (verb == "menu") {
+        // A command of the window's system menu (the title bar's window menu on the desktop).
+        int command = 0;
+        if (ToInt(NextWord(rest), command) && command > 0 && NextWord(rest).empty())
+            return UserInput::Of(InputKind::SysCommand).WithValue(command);
+        error = "menu needs a system-menu command number";
+        return std::nullopt;
+    }
     int id = 0;
     if (!ToInt(NextWord(rest), id)) {
         error = "a control id must follow \"" + std::string(verb) + "\"";

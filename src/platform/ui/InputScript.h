@@ -15,6 +15,7 @@ namespace pdv {
 //   key ID NAME      NAME: enter escape tab left right up down home end delete back decimal
 //   check ID ROW on|off | select ID ROW[,ROW...] | choose ID INDEX | spin ID +1|-1
 //   column ID COLUMN | drop FILE...
+//   menu COMMAND     the window's system-menu command COMMAND (a number)
 // ID 0 means the focused control (or the window for drop).
 //
 // Splits off the next blank-separated word of a script line (empty at its end).

@@ -75,7 +75,8 @@ TEST(GalleryScript, LinesParseOrNameTheirFault) {
           Case{"spin 1005 -1", true, false}, Case{"drop /a.pdf /b.pdf", true, false},
           Case{"click", false, true}, Case{"key 1003 hyper", false, true},
           Case{"check 1012 1 maybe", false, true}, Case{"select 1012 1,x", false, true},
-          Case{"wave 1", false, true}}) {
+          Case{"menu 4005", true, false}, Case{"menu", false, true},
+          Case{"menu models", false, true}, Case{"wave 1", false, true}}) {
         SCOPED_TRACE(c.line);
         std::string error;
         EXPECT_EQ(ParseScriptLine(c.line, error).has_value(), c.input);
@@ -88,6 +89,22 @@ TEST(GalleryScript, LinesParseOrNameTheirFault) {
     const auto rows = ParseScriptLine("select 1012 3,1", error);
     ASSERT_TRUE(rows);
     EXPECT_EQ(rows->items, (std::vector<int>{3, 1}));
+}
+
+TEST_F(Gallery, AScriptGivesSystemMenuCommands) {
+    const Hwnd hwnd = Open([](Probe& probe) {
+        probe.onMessage = [](Probe& p, Message& m) {
+            if (m.msg == WM_SYSCOMMAND)
+                p.events.push_back("syscommand " + std::to_string(m.wparam));
+        };
+    });
+    std::istringstream script("menu 16\nmenu 4005\n");
+    std::ostringstream errors;
+    ASSERT_TRUE(g::RunScript(*driver_, hwnd, script, errors)) << errors.str();
+    std::vector<std::string> commands;
+    for (const auto& event : Events(hwnd))
+        if (event.rfind("syscommand ", 0) == 0) commands.push_back(event);
+    EXPECT_EQ(commands, (std::vector<std::string>{"syscommand 16", "syscommand 4005"}));
 }
 
 }  // namespace

@@ -6,8 +6,8 @@
 
 #include "UiFixtures.h"
 #include "platform/ui/AddressField.h"
-#include "platform/ui/MessageBox.h"
 #include "platform/ui/FileDialog.h"
+#include "platform/ui/MessageBox.h"
 #include "platform/ui/headless/HeadlessScript.h"
 #include "support/TempDir.h"
 
@@ -56,6 +56,11 @@ TEST(HeadlessScriptParse, LinesGiveTheirCommandOrNameTheirFault) {
         {"files", "files needs cancel or absolute paths"},
         {"type 1101 two words", "", Verb::Input},
         {"check 1401 2 on", "", Verb::Input},
+        {"menu 4005", "", Verb::Input},
+        {"menu", "menu needs a system-menu command number"},
+        {"menu about", "menu needs a system-menu command number"},
+        {"menu 0", "menu needs a system-menu command number"},
+        {"menu 16 500", "menu needs a system-menu command number"},
         {"click", "a control id must follow \"click\""},
         {"launch IDD_X", "a control id must follow \"launch\""},
     };
@@ -79,6 +84,11 @@ TEST(HeadlessScriptParse, LinesGiveTheirCommandOrNameTheirFault) {
     EXPECT_EQ(typed->input.control, 1101);
     EXPECT_EQ(typed->input.text, "two words");
     EXPECT_EQ(HeadlessScript::Parse("box no", error)->answer, DialogResult::No);
+    const auto menu = HeadlessScript::Parse("menu 4005", error);
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(menu->input.kind, InputKind::SysCommand);
+    EXPECT_EQ(menu->input.control, 0);
+    EXPECT_EQ(menu->input.value, 4005);
 }
 
 class HeadlessScriptRun : public HeadlessTest {
@@ -142,6 +152,25 @@ TEST_F(HeadlessScriptRun, OperatesTheWindowItWaitedFor) {
     const auto events = Events(hwnd);
     EXPECT_NE(std::find(events.begin(), events.end(), CommandEvent(kPrint, CommandCode::Clicked)),
               events.end());
+}
+
+TEST_F(HeadlessScriptRun, MenuGivesTheWindowItsSystemMenuCommands) {
+    const Hwnd hwnd = Open([](Probe& probe) {
+        probe.onInit = [](Probe& p) {
+            p.AppendSystemMenu(16, "About...");
+            p.AppendSystemMenu(4005, "Supported models...");
+        };
+        probe.onMessage = [](Probe& p, Message& m) {
+            if (m.msg == WM_SYSCOMMAND)
+                p.events.push_back("syscommand " + std::to_string(m.wparam));
+        };
+    });
+    const auto failure = Run("wait IDD_PROBE\nmenu 4005\nmenu 16\n");
+    ASSERT_FALSE(failure) << failure->line << ": " << failure->message;
+    std::vector<std::string> commands;
+    for (const auto& event : Events(hwnd))
+        if (event.rfind("syscommand ", 0) == 0) commands.push_back(event);
+    EXPECT_EQ(commands, (std::vector<std::string>{"syscommand 4005", "syscommand 16"}));
 }
 
 TEST_F(HeadlessScriptRun, PressAndEnabledWaitForTheButtonToBeEnabled) {

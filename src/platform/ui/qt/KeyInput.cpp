@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QKeySequence>
 
+#include "platform/ui/Dialog.h"
 #include "platform/ui/qt/ControlView.h"
 
 namespace pdv {
@@ -42,7 +43,45 @@ int VirtualKeyOf(const QKeyEvent& event) {
     }
 }
 
+// The character after a single "&" of a control's text, lowered; empty when there is none.
+std::u32string MnemonicOf(std::string_view text) {
+    const QString shown = ToQString(text);
+    for (qsizetype i = 0; i + 1 < shown.size(); ++i) {
+        if (shown[i] != '&') continue;
+        if (shown[i + 1] == '&') {
+            ++i;
+            continue;
+        }
+        return shown.mid(i + 1, shown[i + 1].isHighSurrogate() ? 2 : 1).toLower().toStdU32String();
+    }
+    return {};
+}
+
 }  // namespace
+
+std::optional<std::u32string> MnemonicKey(const QKeyEvent& event) {
+    const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
+    if (!(modifiers & Qt::AltModifier) || (modifiers & (Qt::ControlModifier | Qt::MetaModifier)))
+        return std::nullopt;
+    // The key's own letter or digit when it has one: with Alt held some keyboards type nothing.
+    const int key = event.key();
+    QString letter;
+    if ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9))
+        letter = QChar(key);
+    else
+        letter = event.text();
+    if (letter.isEmpty() || !letter.at(0).isLetterOrNumber()) return std::nullopt;
+    return letter.toLower().toStdU32String();
+}
+
+int MnemonicFocus(const Dialog& dialog, const std::u32string& letter) {
+    for (const auto& control : dialog.Controls()) {
+        if (control->Kind() != ControlKind::Label) continue;
+        if (!control->IsVisible() || !control->IsEnabled()) continue;
+        if (MnemonicOf(control->Text()) == letter) return dialog.NextTabControl(control->Id());
+    }
+    return 0;
+}
 
 std::optional<UserInput> TranslateKey(const QKeyEvent& event) {
     if (event.matches(QKeySequence::Paste)) {

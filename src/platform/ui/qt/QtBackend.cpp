@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -133,8 +134,25 @@ class QtBackend::InputFilter : public QObject {
             }
             return false;
         }
+        if (type == QEvent::Shortcut && dynamic_cast<QGroupBox*>(widget)) {
+            // A group box's mnemonic: the focus goes on to the control after it, as a label's
+            // does (Qt would look for a control inside the box, and there is none).
+            if (const int id = ControlIdOf(widget); id && window->TakesInput()) {
+                PostWindowTask(window->GetHwnd(), [id](Dialog& dialog) {
+                    if (const int next = dialog.NextTabControl(id)) dialog.SetFocus(next);
+                });
+            }
+            return true;
+        }
         if (type != QEvent::KeyPress) return false;
         auto* key = static_cast<QKeyEvent*>(event);
+        // Alt and a letter no button or group box took through Qt: a label's mnemonic.
+        if (auto letter = MnemonicKey(*key)) {
+            PostWindowTask(window->GetHwnd(), [letter = std::move(*letter)](Dialog& dialog) {
+                if (const int id = MnemonicFocus(dialog, letter)) dialog.SetFocus(id);
+            });
+            return true;
+        }
         const bool button = dynamic_cast<QAbstractButton*>(widget) != nullptr;
         // A focused button is pressed with the space bar, by Qt, as by the window system.
         if (button && key->key() == Qt::Key_Space) return false;
@@ -156,7 +174,12 @@ QtBackend::QtBackend() : filter_(std::make_unique<InputFilter>()) {
     if (const char* dir = std::getenv("PDV_SNAPSHOT_DIR")) snapshotDir_ = dir;
     if (QCoreApplication* app = QCoreApplication::instance())
         app->installEventFilter(filter_.get());
-    if (QApplication::instance()) frame_ = MeasureWindowFrame();
+    // Measured while the program starts up; the first window waits for it if need be.
+    if (QApplication::instance()) frame_ = std::make_unique<WindowFrameProbe>();
+}
+
+FrameMetrics QtBackend::Frame() const {
+    return frame_ ? frame_->Frame() : FrameMetrics{};
 }
 
 QtBackend::~QtBackend() {

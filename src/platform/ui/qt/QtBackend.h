@@ -13,6 +13,7 @@ class QWidget;
 namespace pdv {
 
 class QtWindow;
+class WindowFrameProbe;
 
 // The desktop backend: real Qt Widgets windows on Qt's thread (the process's main thread),
 // owned by the program's threads. Every call from a program thread is turned into a queued call
@@ -40,8 +41,9 @@ class QtBackend : public Backend {
 
     std::optional<FontMetrics> MeasureFont(const LogFont& font) const override;
     int TextWidth(const LogFont& font, std::string_view text) const override;
-    // The window manager's frame, measured once when the backend is made.
-    FrameMetrics Frame() const override { return frame_; }
+    // The window manager's frame, measured once from when the backend is made; the first call
+    // waits for the measure when it has not ended yet.
+    FrameMetrics Frame() const override;
     Rect WorkArea() const override;
 
     // Saves a picture of the window as PNG; callable from any thread. False when the window
@@ -62,7 +64,7 @@ class QtBackend : public Backend {
     std::map<ModalId, QPointer<QDialog>> modals_;
     std::unique_ptr<InputFilter> filter_;
     std::string snapshotDir_;
-    FrameMetrics frame_;
+    std::unique_ptr<WindowFrameProbe> frame_;
 };
 
 }  // namespace pdv

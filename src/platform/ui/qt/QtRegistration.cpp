@@ -6,6 +6,7 @@
 
 #include "platform/looper/Thread.h"
 #include "platform/ui/BackendChoice.h"
+#include "platform/ui/qt/DrawnExit.h"
 #include "platform/ui/qt/GuiThread.h"
 #include "platform/ui/qt/Images.h"
 #include "platform/ui/qt/QtBackend.h"
@@ -35,6 +36,7 @@ int RunOnDesktop(const char* programName, const ProgramRun& program) {
     // Windows come and go on the program's threads; only the end of the program ends Qt.
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(LoadIcon(image::kAppIcon));
+    ExitWhenFirstDrawnIfAsked();
     auto previous = InstallBackend(std::make_unique<QtBackend>());
 
     Thread run([&program] {

@@ -1,13 +1,19 @@
 #include "platform/ui/qt/WindowFrame.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QThread>
 #include <QWidget>
 
+#include "platform/ui/qt/GuiThread.h"
 #include "platform/ui/qt/QtWindow.h"
 
 namespace pdv {
+namespace {
+
+// How often Qt's loop looks whether the window manager has framed the probe.
+constexpr int kLookMs = 2;
+
+}  // namespace
 
 FrameMetrics FrameOf(const QRect& frame, const QRect& client) {
     const int left = client.left() - frame.left();
@@ -19,24 +25,53 @@ FrameMetrics FrameOf(const QRect& frame, const QRect& client) {
     return {border, bottom, top - bottom};
 }
 
-FrameMetrics MeasureWindowFrame(int waitMs) {
+WindowFrameProbe::WindowFrameProbe(int waitMs) : waitMs_(waitMs) {
     // The probe wears the flags of a captioned dialog, so that it gets the frame dialogs get.
-    QWidget probe;
-    probe.setWindowFlags(QtWindow::FlagsOf(wstyle::kCaption | wstyle::kSystemMenu));
-    probe.setAttribute(Qt::WA_ShowWithoutActivating);
-    probe.setWindowOpacity(0.0);
-    probe.move(0, 0);
-    probe.setFixedSize(8, 8);
-    probe.show();
-    QElapsedTimer waited;
-    waited.start();
-    while (probe.frameGeometry() == probe.geometry() && waited.elapsed() < waitMs) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
+    probe_ = std::make_unique<QWidget>();
+    probe_->setWindowFlags(QtWindow::FlagsOf(wstyle::kCaption | wstyle::kSystemMenu));
+    probe_->setAttribute(Qt::WA_ShowWithoutActivating);
+    probe_->setWindowOpacity(0.0);
+    probe_->move(0, 0);
+    probe_->setFixedSize(8, 8);
+    probe_->show();
+    waited_.start();
+    QObject::connect(&timer_, &QTimer::timeout, [this] { Look(); });
+    timer_.start(kLookMs);
+}
+
+WindowFrameProbe::~WindowFrameProbe() = default;
+
+void WindowFrameProbe::Look() {
+    const bool framed = probe_->frameGeometry() != probe_->geometry();
+    if (!framed && waited_.elapsed() < waitMs_) return;
+    timer_.stop();
+    const FrameMetrics frame = FrameOf(probe_->frameGeometry(), probe_->geometry());
+    probe_->hide();
+    Done(frame);
+}
+
+void WindowFrameProbe::Done(const FrameMetrics& frame) {
+    {
+        std::lock_guard lock(mutex_);
+        frame_ = frame;
+        done_ = true;
     }
-    const FrameMetrics frame = FrameOf(probe.frameGeometry(), probe.geometry());
-    probe.hide();
-    return frame;
+    measured_.notify_all();
+}
+
+FrameMetrics WindowFrameProbe::Frame() const {
+    std::unique_lock lock(mutex_);
+    if (gui::OnGuiThread()) {
+        while (!done_) {
+            lock.unlock();
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            QThread::msleep(1);
+            lock.lock();
+        }
+    } else {
+        measured_.wait(lock, [this] { return done_; });
+    }
+    return frame_;
 }
 
 }  // namespace pdv

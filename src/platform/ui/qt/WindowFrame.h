@@ -1,8 +1,15 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QRect>
+#include <QTimer>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 
 #include "platform/ui/Font.h"
+
+class QWidget;
 
 namespace pdv {
 
@@ -12,9 +19,35 @@ namespace pdv {
 // sums stay exact when the frame is uneven.
 FrameMetrics FrameOf(const QRect& frame, const QRect& client);
 
-// Shows a small captioned window once, waits until the window manager has framed it (at most
-// `waitMs`), and measures the frame. Qt's thread only, with the application made. Without a
-// window manager nothing frames the window and the result is no frame at all.
-FrameMetrics MeasureWindowFrame(int waitMs = 600);
+// Measures that frame in the background, so that start-up goes on while the window manager
+// answers: made on Qt's thread with the application made, it shows a small transparent
+// captioned window and looks on Qt's loop until the window manager has framed it (at most
+// `waitMs`). Without a window manager nothing frames the window and the result is no frame at
+// all.
+class WindowFrameProbe {
+  public:
+    explicit WindowFrameProbe(int waitMs = 600);
+    ~WindowFrameProbe();
+    WindowFrameProbe(const WindowFrameProbe&) = delete;
+    WindowFrameProbe& operator=(const WindowFrameProbe&) = delete;
+
+    // The frame, once measured: another thread waits for Qt's loop to measure it, Qt's own
+    // thread runs its events meanwhile.
+    FrameMetrics Frame() const;
+
+  private:
+    // Qt's thread: done once framed or out of time.
+    void Look();
+    void Done(const FrameMetrics& frame);
+
+    std::unique_ptr<QWidget> probe_;
+    QTimer timer_;
+    QElapsedTimer waited_;
+    int waitMs_;
+    mutable std::mutex mutex_;
+    mutable std::condition_variable measured_;
+    bool done_ = false;
+    FrameMetrics frame_;
+};
 
 }  // namespace pdv

@@ -59,6 +59,37 @@ TEST(QtFrame, MeasuredAroundTheClientArea) {
     }
 }
 
+TEST(QtFrame, MeasuredInTheBackgroundAndGivenToEveryThread) {
+    test::Watchdog watchdog{std::chrono::seconds(30)};
+    // What a captioned dialog's frame is here.
+    QWidget dialog;
+    dialog.setWindowFlags(QtWindow::FlagsOf(wstyle::kCaption | wstyle::kSystemMenu));
+    dialog.setFixedSize(40, 30);
+    dialog.show();
+    ASSERT_TRUE(PumpUntil([&] { return dialog.frameGeometry() != dialog.geometry(); }));
+    const FrameMetrics expected = FrameOf(dialog.frameGeometry(), dialog.geometry());
+    ASSERT_GT(expected.borderWidth + expected.borderHeight + expected.captionHeight, 0);
+
+    // A program thread asks before the measure has ended: it waits for Qt's loop.
+    WindowFrameProbe probe;
+    std::atomic<bool> answered{false};
+    FrameMetrics fromThread;
+    Thread asking([&] {
+        fromThread = probe.Frame();
+        answered = true;
+        return 0;
+    });
+    ASSERT_TRUE(asking.Start());
+    ASSERT_TRUE(test::PumpUntilEnded(asking));
+    EXPECT_TRUE(answered);
+    const FrameMetrics onQt = probe.Frame();
+    for (const FrameMetrics& frame : {fromThread, onQt}) {
+        EXPECT_EQ(frame.borderWidth, expected.borderWidth);
+        EXPECT_EQ(frame.borderHeight, expected.borderHeight);
+        EXPECT_EQ(frame.captionHeight, expected.captionHeight);
+    }
+}
+
 TEST(QtProgressWindows, TileByTheirFramesInsideTheWorkArea) {
     test::Watchdog watchdog{std::chrono::seconds(60)};
     std::atomic<int32_t> live{0};
@@ -113,17 +144,25 @@ TEST(QtProgressWindows, TileByTheirFramesInsideTheWorkArea) {
 class FocusDialog : public Dialog {
   public:
     static constexpr int kButton = 1001, kCheck = 1002, kRadioA = 1003, kRadioB = 1004,
-                         kRadioC = 1005, kCombo = 1006, kOther = 1007;
+                         kRadioC = 1005, kCombo = 1006, kOther = 1007, kNameLabel = 1008,
+                         kName = 1009, kPasswordGroup = 1010, kPassword = 1011, kHiddenLabel = 1012,
+                         kHidden = 1013;
 
     explicit FocusDialog(std::atomic<Hwnd>& hwnd) : Dialog(Template()), hwnd_(hwnd) {}
 
+    std::atomic<int> printed{0};
+
   protected:
+    void OnCommand(const Command& command) override {
+        if (command.id == kButton) ++printed;
+    }
     bool OnInitDialog() override {
         auto* combo = Get<DropDownList>(kCombo);
         combo->AddString("Letter");
         combo->AddString("A4");
         combo->SetCurSel(0);
         CheckRadioButton(kRadioA, kRadioC, kRadioA);
+        GetControl(kHiddenLabel)->Show(false);
         hwnd_ = GetHwnd();
         return true;
     }
@@ -143,6 +182,12 @@ class FocusDialog : public Dialog {
             {kRadioC, ControlKind::RadioButton, "C", {10, 69, 40, 10}},
             {kCombo, ControlKind::DropDownList, "", {10, 85, 80, 50}, cstyle::kGroup},
             {kOther, ControlKind::Button, "Other", {120, 10, 50, 14}, cstyle::kGroup},
+            {kNameLabel, ControlKind::Label, "&Name:", {100, 30, 30, 8}},
+            {kName, ControlKind::Edit, "", {130, 28, 60, 12}},
+            {kPasswordGroup, ControlKind::GroupBox, "Pass&word", {100, 45, 95, 30}},
+            {kPassword, ControlKind::Edit, "", {105, 57, 60, 12}, cstyle::kPassword},
+            {kHiddenLabel, ControlKind::Label, "&Hidden:", {100, 80, 30, 8}},
+            {kHidden, ControlKind::Edit, "", {130, 78, 60, 12}},
         };
         return t;
     }
@@ -182,6 +227,21 @@ class QtFocus : public ::testing::Test {
         ASSERT_NE(target, nullptr);
         QTest::keyClick(target, static_cast<Qt::Key>(key), modifiers);
         ASSERT_TRUE(SyncWindow(hwnd_));
+    }
+
+    int Printed() {
+        std::atomic<int> printed{-1};
+        PostWindowTask(hwnd_, [&printed](Dialog& d) {
+            printed = static_cast<FocusDialog&>(d).printed.load();
+        });
+        EXPECT_TRUE(PumpUntil([&printed] { return printed != -1; }));
+        return printed;
+    }
+    bool Checked(int id) {
+        std::atomic<int> checked{-1};
+        PostWindowTask(hwnd_, [&checked, id](Dialog& d) { checked = d.IsChecked(id) ? 1 : 0; });
+        EXPECT_TRUE(PumpUntil([&checked] { return checked != -1; }));
+        return checked == 1;
     }
 
     test::Watchdog watchdog_{std::chrono::seconds(60)};
@@ -225,6 +285,38 @@ TEST_F(QtFocus, ShiftTabAndArrowKeysMoveTheFocus) {
     FocusByProgram(FocusDialog::kOther);
     Press(Qt::Key_Backtab, Qt::ShiftModifier);
     EXPECT_EQ(Focused(), FocusDialog::kCombo);
+}
+
+TEST_F(QtFocus, MnemonicsOfLabelsAndGroupsFocusTheNextControl) {
+    struct Case {
+        Qt::Key key;
+        int from, focused;
+    };
+    // A label's or a group box's letter gives the focus to the control after it; a hidden one
+    // does nothing. From an edit as from a button.
+    const Case cases[] = {{Qt::Key_N, FocusDialog::kOther, FocusDialog::kName},
+                          {Qt::Key_W, FocusDialog::kName, FocusDialog::kPassword},
+                          {Qt::Key_N, FocusDialog::kPassword, FocusDialog::kName},
+                          {Qt::Key_H, FocusDialog::kOther, FocusDialog::kOther}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        FocusByProgram(c.from);
+        Press(c.key, Qt::AltModifier);
+        EXPECT_EQ(Focused(), c.focused);
+        EXPECT_TRUE(window_->ControlWidget(c.focused)->hasFocus());
+    }
+    EXPECT_EQ(Printed(), 0);
+}
+
+TEST_F(QtFocus, MnemonicsOfButtonsPressThem) {
+    FocusByProgram(FocusDialog::kName);
+    Press(Qt::Key_P, Qt::AltModifier);
+    EXPECT_TRUE(PumpUntil([this] { return Printed() == 1; }));
+    EXPECT_FALSE(Checked(FocusDialog::kCheck));
+    FocusByProgram(FocusDialog::kName);
+    Press(Qt::Key_C, Qt::AltModifier);
+    EXPECT_TRUE(PumpUntil([this] { return Checked(FocusDialog::kCheck); }));
+    EXPECT_EQ(Focused(), FocusDialog::kCheck);
 }
 
 }  // namespace

@@ -1,0 +1,69 @@
+#include "program/MenuCommand.h"
+
+#include <cstdio>
+
+#include "app/IniFile.h"
+#include "platform/sys/Folders.h"
+#include "shellext/FileMenuSetup.h"
+#include "shellext/MenuRegistration.h"
+
+namespace pdv {
+namespace {
+
+struct MenuCommand {
+    bool Valid = false;
+    bool Register = false;
+    bool User = false;
+    std::string Root;
+};
+
+MenuCommand ParseMenuCommand(const std::vector<std::string>& arguments) {
+    MenuCommand command;
+    if (arguments.empty()) return command;
+    if (arguments[0] == "--register-menu")
+        command.Register = true;
+    else if (arguments[0] != "--unregister-menu")
+        return command;
+    for (size_t i = 1; i < arguments.size(); ++i) {
+        if (arguments[i] == "--user" && !command.User)
+            command.User = true;
+        else if (arguments[i] == "--root" && i + 1 < arguments.size() && command.Root.empty() &&
+                 !arguments[i + 1].empty() && arguments[i + 1][0] == '/')
+            command.Root = arguments[++i];
+        else
+            return command;
+    }
+    // One user's entry has no system folders to move.
+    command.Valid = !(command.User && !command.Root.empty());
+    return command;
+}
+
+}  // namespace
+
+bool IsMenuCommand(const std::vector<std::string>& arguments) {
+    return ParseMenuCommand(arguments).Valid;
+}
+
+int RunMenuCommand(const std::vector<std::string>& arguments) {
+    const MenuCommand command = ParseMenuCommand(arguments);
+    MenuPlaces places;
+    if (command.User) {
+        places.DataFolder = AppDataFolder();
+    } else {
+        places.DataFolder = command.Root + PDV_SYSTEM_DATA_DIR;
+        places.NautilusFolder = command.Root + PDV_NAUTILUS_EXTENSION_DIR;
+    }
+    const FileMenuSetup setup = LoadFileMenuSetup(InstallFolder());
+    std::string message;
+    const int done = command.Register ? RegisterFileMenu(setup, places, message)
+                                      : UnregisterFileMenu(setup, places, message);
+    if (done) {
+        std::fputs(message.c_str(), stdout);
+        return 0;
+    }
+    std::fprintf(stderr, "PDV: %s: %s\n", command.Register ? "register-menu" : "unregister-menu",
+                 message.c_str());
+    return 1;
+}
+
+}  // namespace pdv

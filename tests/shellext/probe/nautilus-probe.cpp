@@ -7,8 +7,10 @@
 // Prints "types N", then for each provider "items N" and one line per item:
 // "item<TAB>name<TAB>label<TAB>tip". With --activate the first item is chosen; the probe then
 // runs the main loop until the library has reaped what it started ("reaped"), at most ten
-// seconds ("not reaped").
+// seconds ("not reaped"), and says when the library made the process ignore its children's
+// ends ("SIGCHLD ignored"), which would break the file manager's own waits for its children.
 #include <dlfcn.h>
+#include <signal.h>
 #include <sys/wait.h>
 
 #include <cerrno>
@@ -186,6 +188,9 @@ int main(int argc, char** argv) {
             while (ChildrenLeft() && g_get_monotonic_time() < end)
                 g_main_context_iteration(nullptr, FALSE), g_usleep(10000);
             std::printf(ChildrenLeft() ? "not reaped\n" : "reaped\n");
+            struct sigaction child {};
+            sigaction(SIGCHLD, nullptr, &child);
+            if (child.sa_handler == SIG_IGN) std::printf("SIGCHLD ignored\n");
         }
         g_list_free_full(items, g_object_unref);
         g_object_unref(provider);

@@ -1,6 +1,7 @@
 #include "ui/CCopiesCellEdit.h"
 
 #include "platform/looper/Looper.h"
+#include "platform/ui/UserInput.h"
 #include "platform/ui/WindowMessages.h"
 
 namespace pdv {
@@ -18,6 +19,7 @@ void CCopiesCellEdit::Start(int row) {
     ListView& list = List();
     editing_ = true;
     row_ = row;
+    ++opened_;
     list.EnableScrollBars(false);
     list.Select(row, true);
     // The editor is a child of the list there; here it lies over the cell in window pixels.
@@ -55,7 +57,14 @@ void CCopiesCellEdit::End() {
     editing_ = false;
     ListView& list = List();
     if (dialog_.FocusedId() == IDC_EDIT_CELL) dialog_.SetFocus(listId_);
-    dialog_.RemoveControl(IDC_EDIT_CELL);
+    // The editor may be ending from one of its own notifications (losing the focus): it goes
+    // out of sight now and away once that has returned, unless a new editor took its place.
+    if (Control* editor = dialog_.GetControl(IDC_EDIT_CELL)) {
+        editor->Show(false);
+        PostWindowTask(dialog_.GetHwnd(), [this, opened = opened_](Dialog& d) {
+            if (!editing_ && opened_ == opened) d.RemoveControl(IDC_EDIT_CELL);
+        });
+    }
     list.Select(row_, true);
     list.EnableScrollBars(true);
 }

@@ -34,6 +34,7 @@ class CCopiesCellEdit {
     int column_;
     bool editing_ = false;
     int row_ = -1;
+    unsigned opened_ = 0;  // editors opened so far, so that a late removal spares a newer one
 };
 
 }  // namespace pdv

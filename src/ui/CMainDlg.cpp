@@ -429,10 +429,8 @@ void CMainDlg::Select() {
             working_.Printers[i] = chosen[static_cast<std::size_t>(i)];
             working_.Printers[i].OutPut = 1;
         }
-        refilling_ = true;
         RefillPrinters(working_);
         PrintersChanged();
-        refilling_ = false;
         DistributeCopies();
     }
     // The search's findings and edited search settings outlive a Cancel of this window.
@@ -465,8 +463,8 @@ void CMainDlg::OnCommand(const Command& command) {
     }
     if (command.code == CommandCode::KillFocus) {
         if (id == IDC_EBOX_PASSWORD) PasswordChanged(true);
-        // The editor leaving is Enter: what was typed counts.
-        if (id == IDC_EDIT_CELL) Looper::Post(GetHwnd(), WM_KEYDOWN, vk::kReturn, 0);
+        // The editor leaving is Enter: what was typed counts, before anything else happens.
+        if (id == IDC_EDIT_CELL) CommitCellEdit();
         return;
     }
     if (command.code != CommandCode::Clicked) return;

@@ -161,6 +161,29 @@ TEST_F(MainWindowTest, TheCellEditorOpensOnlyOnACheckedPrinterAndEscLeavesTheCou
     EXPECT_EQ(Copies(hwnd)[0], "8");
 }
 
+TEST_F(MainWindowTest, ADoubleClickOnAnotherRowKeepsTheFirstCountAndEditsTheSecond) {
+    const Hwnd hwnd = Open();
+    TypeCopies(hwnd, "6");
+    ASSERT_TRUE(driver->SelectRows(hwnd, IDC_LIST_PRN_NAME, {0}));
+    ASSERT_TRUE(driver->DoubleClick(hwnd, IDC_LIST_PRN_NAME, 0));
+    ASSERT_TRUE(driver->Type(hwnd, IDC_EDIT_CELL, "\b9"));
+    // A person's double click arrives whole: the list takes the focus from the editor, the row
+    // is selected and double-clicked before anything the editor's leaving causes.
+    ASSERT_TRUE(PostUserInput(hwnd, UserInput::Of(InputKind::Focus, IDC_LIST_PRN_NAME)));
+    ASSERT_TRUE(PostUserInput(
+        hwnd, UserInput::Of(InputKind::SelectRows, IDC_LIST_PRN_NAME).WithItems({1})));
+    ASSERT_TRUE(
+        PostUserInput(hwnd, UserInput::Of(InputKind::DoubleClick, IDC_LIST_PRN_NAME).WithItem(1)));
+    ASSERT_TRUE(driver->Sync(hwnd));
+    EXPECT_TRUE(Editing(hwnd));
+    EXPECT_EQ(Text(hwnd, IDC_EDIT_CELL), "2");
+    ASSERT_TRUE(driver->Type(hwnd, IDC_EDIT_CELL, "\b4"));
+    ASSERT_TRUE(driver->Key(hwnd, IDC_EDIT_CELL, vk::kReturn));
+    ASSERT_TRUE(driver->Sync(hwnd));
+    EXPECT_FALSE(Editing(hwnd));
+    EXPECT_EQ(Copies(hwnd), (Texts{"9", "4", "2"}));
+}
+
 TEST_F(MainWindowTest, EnterAndEscOutsideTheEditorDoNothing) {
     const Hwnd hwnd = Open();
     TypeCopies(hwnd, "4");

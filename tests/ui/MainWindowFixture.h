@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "delivery/CPrintOptionDlg.h"
 #include "support/FileTypeRules.h"
 #include "support/RunFixtures.h"
-#include "delivery/CPrintOptionDlg.h"
 #include "ui/CMainDlg.h"
 #include "ui/CSelectPrinterDlg.h"
 #include "ui/FoundListSort.h"
@@ -126,8 +126,10 @@ class MainWindowTest : public RunWindowsTest {
         ASSERT_TRUE(driver->Sync(hwnd));
     }
     bool Editing(Hwnd hwnd) {
-        return *driver->Inspect(
-            hwnd, [](const Dialog& d) { return d.GetControl(IDC_EDIT_CELL) != nullptr; });
+        return *driver->Inspect(hwnd, [](const Dialog& d) {
+            const Control* editor = d.GetControl(IDC_EDIT_CELL);
+            return editor && editor->IsVisible();
+        });
     }
 
     // Keeps the working copy when the window goes.

@@ -38,6 +38,17 @@ MenuCommand ParseMenuCommand(const std::vector<std::string>& arguments) {
     return command;
 }
 
+// The data folder of the prefix the program is installed under (<prefix>/lib/prindova gives
+// <prefix>/share), so a package and `cmake --install` with any prefix register beside their own
+// files; a program outside that layout (the build folder) takes the configured prefix's.
+std::string SystemDataFolder(const std::string& installFolder) {
+    const std::string layout = "/" + std::string(PDV_INSTALL_DIR);
+    if (installFolder.size() > layout.size() &&
+        installFolder.compare(installFolder.size() - layout.size(), layout.size(), layout) == 0)
+        return installFolder.substr(0, installFolder.size() - layout.size()) + "/" + PDV_DATA_DIR;
+    return PDV_SYSTEM_DATA_DIR;
+}
+
 }  // namespace
 
 bool IsMenuCommand(const std::vector<std::string>& arguments) {
@@ -46,14 +57,16 @@ bool IsMenuCommand(const std::vector<std::string>& arguments) {
 
 int RunMenuCommand(const std::vector<std::string>& arguments) {
     const MenuCommand command = ParseMenuCommand(arguments);
+    const std::string installFolder = InstallFolder();
     MenuPlaces places;
     if (command.User) {
         places.DataFolder = AppDataFolder();
     } else {
-        places.DataFolder = command.Root + PDV_SYSTEM_DATA_DIR;
+        places.DataFolder = command.Root + SystemDataFolder(installFolder);
         places.NautilusFolder = command.Root + PDV_NAUTILUS_EXTENSION_DIR;
+        if (!command.Root.empty()) places.Root = command.Root;
     }
-    const FileMenuSetup setup = LoadFileMenuSetup(InstallFolder());
+    const FileMenuSetup setup = LoadFileMenuSetup(installFolder);
     std::string message;
     const int done = command.Register ? RegisterFileMenu(setup, places, message)
                                       : UnregisterFileMenu(setup, places, message);

@@ -101,7 +101,13 @@ int UnregisterFileMenu(const FileMenuSetup& setup, const MenuPlaces& places, std
                 break;
         }
     }
-    RemoveFolderIfEmpty(OwnFolder(places));
+    // The folders the registration made go too when nothing else is in them, so that a package
+    // removed leaves nothing of itself; a folder with anything in it stays.
+    for (const std::string& path : paths) {
+        const bool library =
+            path.rfind(places.NautilusFolder + "/", 0) == 0 && !places.NautilusFolder.empty();
+        RemoveEmptyFoldersAbove(path, library ? places.Root : places.DataFolder);
+    }
     if (!removed && !failed) message = "the menu entry is not registered there";
     return removed && !failed ? 1 : 0;
 }

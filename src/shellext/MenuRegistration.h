@@ -16,6 +16,7 @@ struct MenuPlaces {
     std::string DataFolder;      // the data folder the file managers search: system or one user's
     std::string NautilusFolder;  // the folder the GNOME file manager loads libraries from; empty
                                  // for one user's registration, which that manager does not have
+    std::string Root = "/";      // the folder all system-wide places lie in (a package's root)
 };
 
 // One file a registration places.

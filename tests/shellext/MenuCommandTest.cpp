@@ -65,6 +65,32 @@ TEST_F(MenuCommandTest, RegistersAndUnregistersSystemWideUnderARoot) {
     EXPECT_EQ(FilesBelow(install.root / "home-data"), std::set<std::string>{});
 }
 
+TEST_F(MenuCommandTest, RegistersInTheDataFolderOfThePrefixItIsInstalledUnder) {
+    // The installation as `cmake --install` lays it out under a prefix of the test's own.
+    const std::string prefix = install.root / "prefix";
+    const std::string folder = prefix + "/" + PDV_INSTALL_DIR;
+    fs::create_directories(fs::path(folder).parent_path());
+    fs::rename(install.Folder(), folder);
+    program = folder + "/PDV";
+    const std::string root = install.root / "root";
+    const std::string data = (prefix + "/" + PDV_DATA_DIR).substr(1);
+    EXPECT_EQ(Run({"--register-menu", "--root", root}).status, 0);
+    EXPECT_EQ(FilesBelow(root),
+              (std::set<std::string>{
+                  data + "/kio/servicemenus/TestMenu.desktop",
+                  data + "/nemo/actions/TestMenu.nemo_action", data + "/prindova/TestMenu.uca.xml",
+                  std::string(PDV_NAUTILUS_EXTENSION_DIR).substr(1) + "/TestMenu.so"}));
+    EXPECT_EQ(fs::read_symlink(root + PDV_NAUTILUS_EXTENSION_DIR + "/TestMenu.so").string(),
+              folder + "/PdvCMenu.so");
+    EXPECT_EQ(Run({"--unregister-menu", "--root", root}).status, 0);
+    // Nothing is left, not even the folders the registration made: the prefix's data folder
+    // stays empty, and of the library's folders nothing stays.
+    EXPECT_EQ(FilesBelow(root), std::set<std::string>{});
+    EXPECT_TRUE(fs::is_empty(root + "/" + data));
+    const std::string nautilus = PDV_NAUTILUS_EXTENSION_DIR;
+    EXPECT_FALSE(fs::exists(root + nautilus.substr(0, nautilus.find('/', 1))));
+}
+
 TEST_F(MenuCommandTest, RegistersForOneUserInTheUsersDataFolder) {
     const std::set<std::string> registered{"kio/servicemenus/TestMenu.desktop",
                                            "nemo/actions/TestMenu.nemo_action",

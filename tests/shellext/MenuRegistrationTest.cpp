@@ -22,8 +22,10 @@ const std::set<std::string> kUserFiles{"data/kio/servicemenus/TestMenu.desktop",
 class MenuRegistrationTest : public ::testing::Test {
   protected:
     void SetUp() override { setup = LoadFileMenuSetup(install.Write()); }
-    MenuPlaces System() const { return {places / "data", places / "nautilus"}; }
-    MenuPlaces User() const { return {places / "data", ""}; }
+    MenuPlaces System() const {
+        return {places / "data", places / "lib/nautilus/extensions", places.path()};
+    }
+    MenuPlaces User() const { return {places / "data", "", "/"}; }
     std::set<std::string> Present() const { return FilesBelow(places.path()); }
     // The library the installation holds (its content does not matter here).
     void AddLibrary() {
@@ -39,7 +41,7 @@ class MenuRegistrationTest : public ::testing::Test {
 TEST_F(MenuRegistrationTest, RegisterUnregisterTwiceEachLeavesExactlyTheExpectedFiles) {
     AddLibrary();
     std::set<std::string> system = kUserFiles;
-    system.insert("nautilus/TestMenu.so");
+    system.insert("lib/nautilus/extensions/TestMenu.so");
     const struct {
         const char* title;
         bool registering;
@@ -59,10 +61,10 @@ TEST_F(MenuRegistrationTest, RegisterUnregisterTwiceEachLeavesExactlyTheExpected
         EXPECT_EQ(result, step.result) << message;
         EXPECT_EQ(Present(), step.present);
     }
-    // Our own folder goes with its last file; the file managers' folders stay.
+    // The folders it made go with their last file; the data folder itself stays.
     ASSERT_EQ(UnregisterFileMenu(setup, System(), message), 1);
-    EXPECT_FALSE(fs::exists(places / "data/prindova"));
-    EXPECT_TRUE(fs::is_directory(places / "data/kio/servicemenus"));
+    EXPECT_TRUE(fs::is_empty(places / "data"));
+    EXPECT_FALSE(fs::exists(places / "lib"));
 }
 
 TEST_F(MenuRegistrationTest, WritesTheGeneratedTextsAndLinksTheLibraryOfTheInstallation) {
@@ -103,13 +105,18 @@ TEST_F(MenuRegistrationTest, ALinkLeftWhenTheLibraryWentIsRemoved) {
     EXPECT_EQ(Present(), std::set<std::string>{});
 }
 
-TEST_F(MenuRegistrationTest, UnregisteringLeavesOtherFilesOfTheFoldersAlone) {
+TEST_F(MenuRegistrationTest, UnregisteringLeavesOtherFilesAndTheirFoldersAlone) {
+    AddLibrary();
     places.Write("data/kio/servicemenus/other.desktop", "x");
     places.Write("data/prindova/notes.txt", "x");
-    ASSERT_EQ(RegisterFileMenu(setup, User(), message), 1) << message;
-    ASSERT_EQ(UnregisterFileMenu(setup, User(), message), 1) << message;
-    EXPECT_EQ(Present(), (std::set<std::string>{"data/kio/servicemenus/other.desktop",
-                                                "data/prindova/notes.txt"}));
+    places.Write("lib/nautilus/other.so", "x");
+    ASSERT_EQ(RegisterFileMenu(setup, System(), message), 1) << message;
+    ASSERT_EQ(UnregisterFileMenu(setup, System(), message), 1) << message;
+    EXPECT_EQ(Present(),
+              (std::set<std::string>{"data/kio/servicemenus/other.desktop",
+                                     "data/prindova/notes.txt", "lib/nautilus/other.so"}));
+    EXPECT_FALSE(fs::exists(places / "data/nemo"));
+    EXPECT_FALSE(fs::exists(places / "lib/nautilus/extensions"));
 }
 
 TEST_F(MenuRegistrationTest, RefusesWithoutAValidGuidOrAWorkingInstallationAndWritesNothing) {

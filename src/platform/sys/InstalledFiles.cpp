@@ -89,8 +89,11 @@ RemoveResult RemoveFileAt(const std::string& path, std::string& error) {
     return RemoveResult::kFailed;
 }
 
-void RemoveFolderIfEmpty(const std::string& path) {
-    rmdir(path.c_str());
+void RemoveEmptyFoldersAbove(const std::string& path, const std::string& top) {
+    for (std::string folder = ParentOf(path);
+         folder.size() > top.size() && folder.compare(0, top.size(), top) == 0;
+         folder = ParentOf(folder))
+        if (rmdir(folder.c_str()) != 0) return;
 }
 
 bool PathExists(const std::string& path) {

@@ -21,8 +21,9 @@ enum class RemoveResult { kRemoved, kMissing, kFailed };
 // Removes the file or link (never a folder).
 RemoveResult RemoveFileAt(const std::string& path, std::string& error);
 
-// Removes the folder when it is empty; anything else leaves it.
-void RemoveFolderIfEmpty(const std::string& path);
+// Removes the folders above path that are empty, from its own folder upwards, stopping at the
+// first that is not empty and before `top` (a folder above path, never removed itself).
+void RemoveEmptyFoldersAbove(const std::string& path, const std::string& top);
 
 // Whether anything (a file, a link, even a broken one, a folder) is at path.
 bool PathExists(const std::string& path);

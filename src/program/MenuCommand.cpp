@@ -11,6 +11,7 @@ namespace pdv {
 namespace {
 
 struct MenuCommand {
+    bool Named = false;  // the line starts with a command word
     bool Valid = false;
     bool Register = false;
     bool User = false;
@@ -24,6 +25,7 @@ MenuCommand ParseMenuCommand(const std::vector<std::string>& arguments) {
         command.Register = true;
     else if (arguments[0] != "--unregister-menu")
         return command;
+    command.Named = true;
     for (size_t i = 1; i < arguments.size(); ++i) {
         if (arguments[i] == "--user" && !command.User)
             command.User = true;
@@ -52,11 +54,18 @@ std::string SystemDataFolder(const std::string& installFolder) {
 }  // namespace
 
 bool IsMenuCommand(const std::vector<std::string>& arguments) {
-    return ParseMenuCommand(arguments).Valid;
+    return ParseMenuCommand(arguments).Named;
 }
 
 int RunMenuCommand(const std::vector<std::string>& arguments) {
     const MenuCommand command = ParseMenuCommand(arguments);
+    if (!command.Valid) {
+        std::fprintf(stderr,
+                     "usage: PDV --register-menu [--user | --root DIR]\n"
+                     "       PDV --unregister-menu [--user | --root DIR]\n"
+                     "(DIR an absolute folder)\n");
+        return 2;
+    }
     const std::string installFolder = InstallFolder();
     MenuPlaces places;
     if (command.User) {

@@ -10,10 +10,11 @@ namespace pdv {
 //   PDV --register-menu   [--user] [--root DIR]
 //   PDV --unregister-menu [--user] [--root DIR]
 // System-wide by default; --user for the calling user alone; --root DIR places the system-wide
-// files under DIR as a package build does. Any other argument makes the line a list of files.
+// files under DIR as a package build does. A line that starts with either word is the command.
 bool IsMenuCommand(const std::vector<std::string>& arguments);
 
-// Runs the command: 0 when it did its work, 1 when not (what and why on standard error).
+// Runs the command: 0 when it did its work, 1 when not (what and why on standard error), 2 for
+// a mistake on its line (the usage on standard error).
 int RunMenuCommand(const std::vector<std::string>& arguments);
 
 }  // namespace pdv

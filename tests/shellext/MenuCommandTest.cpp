@@ -104,6 +104,24 @@ TEST_F(MenuCommandTest, RegistersForOneUserInTheUsersDataFolder) {
     EXPECT_EQ(Run({"--unregister-menu", "--user"}).status, 1);
 }
 
+TEST_F(MenuCommandTest, AMistakeOnTheCommandLineDoesNothing) {
+    const std::vector<std::string> mistakes[] = {
+        {"--register-menu", "--user", "--root", install.root / "root"},
+        {"--register-menu", "--root", "relative"},
+        {"--register-menu", "--root"},
+        {"--unregister-menu", "--everyone"},
+        {"--register-menu", "/d/a.pdf"},
+        {"--register-menu", "--user", "--user"},
+    };
+    for (const auto& arguments : mistakes) {
+        SCOPED_TRACE(arguments.back());
+        EXPECT_EQ(Run(arguments).status, 2);
+    }
+    EXPECT_EQ(FilesBelow(install.root / "root"), std::set<std::string>{});
+    EXPECT_EQ(FilesBelow(install.root / "home-data"), std::set<std::string>{});
+    EXPECT_EQ(FilesBelow(install.root / "run"), std::set<std::string>{});
+}
+
 TEST_F(MenuCommandTest, AnInstallationWithoutGuidRegistersNothing) {
     install.files["PDV.ini"] =
         "[Main]\nCompany=TestCo\nLanguage=English.ini\nREG_NAME=TestMenu\n"

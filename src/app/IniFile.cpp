@@ -30,6 +30,11 @@ void SetInstallFolder(std::string folder) {
     installFolderOverride = std::move(folder);
 }
 
+std::string BesideProgram(std::string_view path) {
+    if (path.empty() || path.find('/') != std::string_view::npos) return std::string(path);
+    return InstallFolder() + "/" + std::string(path);
+}
+
 int IniFile::IsPresent() const {
     return IniFileIsPresent(FilePath) ? 1 : 0;
 }

@@ -9,12 +9,18 @@
 
 namespace pdv {
 
-// The accessor through which the program reads its installation files: a file path and a
-// current section. A read that names a section makes it the current one.
+// A path as it stands, or a bare file name (the settings' LanguageFile, say) joined to the folder
+// of the installation (InstallFolder), never to the folder the program was started from.
+std::string BesideProgram(std::string_view path);
+
+// The accessor through which the program reads its installation files: a file path (a bare name
+// is beside the program) and a current section. A read that names a section makes it the current
+// one.
 class IniFile {
   public:
     IniFile() = default;
-    IniFile(std::string_view path, std::string_view section) : FilePath(path), Section(section) {}
+    IniFile(std::string_view path, std::string_view section)
+        : FilePath(BesideProgram(path)), Section(section) {}
 
     int IsPresent() const;
 

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "app/PersistentSettings.h"
 #include "app/PrintSettings.h"
 #include "app/SetupRecord.h"
+#include "delivery/CPrintExeDlg.h"
 #include "platform/store/SettingsStore.h"
 #include "platform/sys/InstanceLock.h"
 #include "ui/SelectionCallouts.h"
@@ -39,6 +41,9 @@ class CPrintApp {
     // The searching and search settings windows the printer selection opens: the program gives
     // the real ones (SearchWindowCallouts), tests stand-ins. Without them no search is made.
     SelectionCallouts Callouts;
+    // What a print run's engines reach the printers with: unset, the real printers; tests give
+    // stand-ins.
+    std::function<EngineServices()> Engines;
     // Read by every progress window, written by the result window's check box.
     std::atomic<int32_t> LiveProgressAutoClose{0};
 

@@ -11,10 +11,9 @@
 namespace pdv::test {
 namespace {
 
-constexpr const char* kNoMainWindowLines =
-    "Prindova [information]: The main window is not available in this version.\n"
-    "Prindova [information]: To print, give the files on the command line with ShowDialog set "
-    "to FALSE in the settings file.\n";
+// Nobody can operate the main window here: it takes its Cancel, and nothing is printed.
+constexpr const char* kCancelledLine =
+    "summary: nothing was sent: the main window was cancelled; exit status 1\n";
 // A printer is configured, so that no run starts with a search from the host's own networks.
 constexpr const char* kOnePrinter =
     "[PDV]\nPrinterNum=number:1\nCopies=number:1\n"
@@ -27,18 +26,18 @@ TEST(BackendChoiceEndToEnd, TheBackendNamedServesWhenItCan) {
         std::string errors;  // what standard error says: who told the person
     };
     const Case cases[] = {
-        {"console", kNoMainWindowLines},
+        {"console", kCancelledLine},
         {"qt", std::string("PDV: no display for the desktop windows; using the console\n") +
-                   kNoMainWindowLines},
-        {"gtk", kNoMainWindowLines},
-        // The headless backend writes nothing: the box is only recorded.
+                   kCancelledLine},
+        {"gtk", kCancelledLine},
+        // The headless backend writes nothing of its own.
         {"headless", ""},
     };
     for (const Case& c : cases) {
         Installed program;
         program.Settings(kOnePrinter);
         const RunEnd end = program.Wait(program.Start({}, c.ui));
-        EXPECT_EQ(end.status, 1) << c.ui;  // no main window: nothing could be printed
+        EXPECT_EQ(end.status, 1) << c.ui;  // nothing was printed
         EXPECT_EQ(program.Errors(), c.errors) << c.ui;
     }
 }

@@ -67,8 +67,9 @@ class Installed {
 
     // Starts the program with the console interface (or the one `ui` names) from the other
     // folder, nobody at the keyboard and no display; the process id, or -1. Standard error is
-    // kept for Errors().
-    pid_t Start(const std::vector<std::string>& files, const std::string& ui = "console") const {
+    // kept for Errors(). A run beside another one names its own `stream` for its output.
+    pid_t Start(const std::vector<std::string>& files, const std::string& ui = "console",
+                const std::string& stream = "") const {
         std::vector<std::string> args{dir / "PDV"};
         // The program in a network namespace of the test, where its search may broadcast.
         if (!networkNamespace.empty())
@@ -77,12 +78,11 @@ class Installed {
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
-        std::vector<std::string> env{"PDV_UI=" + ui,
-                                     "XDG_CONFIG_HOME=" + (dir / "config"),
+        std::vector<std::string> env{"PDV_UI=" + ui, "XDG_CONFIG_HOME=" + (dir / "config"),
                                      "XDG_DATA_HOME=" + (dir / "data"),
-                                     "XDG_RUNTIME_DIR=" + (dir / "run"),
-                                     "PDV_KEYRING=off",
-                                     "PATH=/usr/bin:/bin"};
+                                     "XDG_RUNTIME_DIR=" + (dir / "run"), "PATH=/usr/bin:/bin"};
+        if (!keyring) env.push_back("PDV_KEYRING=off");
+        env.insert(env.end(), environment.begin(), environment.end());
         if (!script_.empty()) env.push_back("PDV_SCRIPT=" + script_);
         // The private print server and the status monitor of the local printer.
         for (const char* name : {"CUPS_SERVER", "PDV_MONITOR_DIR"})
@@ -93,8 +93,8 @@ class Installed {
         envp.push_back(nullptr);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        const std::string out = dir / "stdout.txt";
-        const std::string errors = dir / "stderr.txt";
+        const std::string out = dir / ("stdout" + stream + ".txt");
+        const std::string errors = dir / ("stderr" + stream + ".txt");
         const std::string elsewhere = dir / "elsewhere";
         posix_spawn_file_actions_addchdir_np(&actions, elsewhere.c_str());
         posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -108,16 +108,14 @@ class Installed {
         return spawned == 0 ? pid : -1;
     }
 
-    RunEnd Wait(pid_t pid) const {
+    RunEnd Wait(pid_t pid, const std::string& stream = "") const {
         RunEnd end;
         if (pid < 0) return end;
         int status = 0;
         waitpid(pid, &status, 0);
         if (WIFEXITED(status)) end.status = WEXITSTATUS(status);
         if (WIFSIGNALED(status)) end.signal = WTERMSIG(status);
-        std::ostringstream text;
-        text << std::ifstream(dir / "stdout.txt").rdbuf();
-        end.output = text.str();
+        end.output = Output(stream);
         return end;
     }
 
@@ -126,18 +124,27 @@ class Installed {
         const RunEnd end = Wait(Start(files));
         return {end.status, end.output};
     }
-    // Standard error of the last run.
-    std::string Errors() const {
-        std::ostringstream text;
-        text << std::ifstream(dir / "stderr.txt").rdbuf();
-        return text.str();
-    }
+    // Standard error (or output) of the last run, or of the last run of that stream.
+    std::string Errors(const std::string& stream = "") const { return Read("stderr" + stream); }
+    std::string Output(const std::string& stream = "") const { return Read("stdout" + stream); }
+    // The settings file as the program left it.
+    std::string SavedSettings() const { return Read("config/Prindova/PDV.conf", ""); }
 
     TempDir dir;
     // Runs the program inside this network namespace when set.
     std::string networkNamespace;
+    // Variables the runs get besides their own (NAME=value), and whether they may use the
+    // keyring those variables lead to (else it is off).
+    std::vector<std::string> environment;
+    bool keyring = false;
 
   private:
+    std::string Read(const std::string& name, const std::string& suffix = ".txt") const {
+        std::ostringstream text;
+        text << std::ifstream(dir / (name + suffix)).rdbuf();
+        return text.str();
+    }
+
     std::string script_;
 };
 

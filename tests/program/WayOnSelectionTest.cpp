@@ -3,12 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
-#include <thread>
-
-#include "platform/ui/headless/HeadlessDriver.h"
-#include "program/StartUpFixture.h"
-#include "support/Watchdog.h"
+#include "program/WayOnFixture.h"
+#include "ui/CMainDlg.h"
 #include "ui/CSelectPrinterDlg.h"
 
 namespace pdv::test {
@@ -26,54 +22,7 @@ DeviceInfo Found(const char* model, uint8_t last, uint16_t modelIndex) {
     return d;
 }
 
-class WayOnSelection : public StartUpFixture {
-  protected:
-    // Runs the whole program on a thread of its own, as the program thread; the selection
-    // window's searches find `found`, its settings window applies `edit`.
-    void Start() {
-        install.Install();
-        app = std::make_unique<CPrintApp>();
-        app->SetCountryCode(49);
-        app->Callouts.search = [this](const SearchRequest&,
-                                      Dialog&) -> std::optional<SearchResult> {
-            ++searches;
-            return found;
-        };
-        app->Callouts.settings = [this](SearchSettingsEdit& block, const std::string&, Dialog&) {
-            if (!edit) return false;
-            block = *edit;
-            return true;
-        };
-        // A thread of its own without a message loop, as the process's main thread is.
-        program = std::thread([this] { app->InitInstance({}); });
-        driver = std::make_unique<HeadlessDriver>(*ui);
-    }
-    void Join() {
-        if (program.joinable()) program.join();
-    }
-    void TearDown() override {
-        Join();
-        driver.reset();
-        StartUpFixture::TearDown();
-    }
-    // The settings as the next run loads them.
-    PrintSettings Reloaded() {
-        SettingsStore store(install.ProfileFile());
-        SetupRecord setup = ReadSetupRecord(install.folder / "install");
-        PersistentSettings profile(store, setup, 49);
-        PrintSettings s;
-        int32_t live = 0;
-        EXPECT_EQ(profile.LoadSettings(s, live), 1);
-        return s;
-    }
-
-    Watchdog watchdog{std::chrono::seconds(40)};
-    SearchResult found;
-    std::optional<SearchSettingsEdit> edit;
-    int searches = 0;
-    std::thread program;
-    std::unique_ptr<HeadlessDriver> driver;
-};
+using WayOnSelection = WayOnFixture;
 
 TEST_F(WayOnSelection, ChosenPrintersAreSavedWithTheCopiesSplitOverThem) {
     install.WriteProfile("[PDV]\nCopies=number:7\nCopyMode=text:FALSE\n");
@@ -84,8 +33,13 @@ TEST_F(WayOnSelection, ChosenPrintersAreSavedWithTheCopiesSplitOverThem) {
     ASSERT_TRUE(driver->SelectRows(*hwnd, IDC_SELECT_LIST_FOUND, {0, 1, 2}));
     ASSERT_TRUE(driver->Click(*hwnd, IDC_SELECT_ADD));
     ASSERT_TRUE(driver->Click(*hwnd, IDOK));
+    // The way on goes on to the main window (the window is wanted by default).
+    const auto main = driver->WaitForWindow("IDD_PRINDOVA_DIALOG");
+    ASSERT_TRUE(main);
+    ASSERT_TRUE(driver->Click(*main, IDC_BTN_CANCEL));
     Join();
     EXPECT_EQ(searches, 1);
+    EXPECT_TRUE(Boxes().empty());
 
     const PrintSettings saved = Reloaded();
     ASSERT_EQ(saved.PrinterNum, 3);
@@ -97,10 +51,6 @@ TEST_F(WayOnSelection, ChosenPrintersAreSavedWithTheCopiesSplitOverThem) {
         EXPECT_EQ(saved.Printers[i].OutPut, 1);
         EXPECT_EQ(saved.Printers[i].PrnCopies, copies[i]);
     }
-    // The way on went on to the main window (the window is wanted by default).
-    const auto boxes = Boxes();
-    ASSERT_FALSE(boxes.empty());
-    EXPECT_NE(boxes.back().text.find("main window"), std::string::npos);
 }
 
 TEST_F(WayOnSelection, WithoutAChoiceTheRunEndsAndEditedSearchSettingsAreKept) {

@@ -18,7 +18,7 @@ namespace pdv {
 // program refuses what it does not support.
 std::vector<std::string> MimeTypesOf(const std::set<std::string>& extensions);
 
-// One argument of an Exec line as the desktop entry specification quotes it (before the
+// One argument of an Exec line as the desktop entry format quotes it (before the
 // value's own escapes): as it is when it needs nothing, else in double quotes with '"', '`',
 // '$' and '\' escaped by a backslash.
 std::string QuoteExecArgument(std::string_view argument);

@@ -32,7 +32,7 @@ std::string DesktopValue(const std::string& text, const std::string& key) {
     return value;
 }
 
-// An Exec line split into arguments as the desktop entry specification says, with %F given
+// An Exec line split into arguments as the desktop entry format has it, with %F given
 // the files (each an argument) and %% made a '%'.
 std::vector<std::string> ExpandExec(const std::string& exec,
                                     const std::vector<std::string>& files) {

@@ -4,7 +4,6 @@
 #include "platform/nautilus/NautilusMenu.h"
 #include "platform/sys/InstalledFiles.h"
 #include "shellext/FileMenu.h"
-#include "shellext/MenuRegistration.h"
 
 namespace pdv {
 namespace {

@@ -14,7 +14,7 @@ declare -A below=(
     [discovery]="platform app discovery"
     [delivery]="platform app discovery delivery"
     [ui]="platform app discovery delivery ui"
-    [program]="platform app discovery delivery ui program"
+    [program]="platform app discovery delivery ui program shellext"
     [shellext]="platform app shellext"
 )
 # Headers that reach the system, the window toolkit or the print service.

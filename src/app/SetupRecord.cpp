@@ -46,6 +46,9 @@ SetupRecord ReadSetupRecord(const std::string& folder) {
     record.DisconnectPause = Pause(setup, "DisconnectPause", record.DisconnectPause);
     record.ReconnectPause = Pause(setup, "ReconnectPause", record.ReconnectPause);
     record.PasswordKey = PasswordKey(setup);
+    setup.GetString(record.RegName, "REG_NAME", "Main");
+    if (!setup.GetString(record.CompanyMode, "Company Mode", "Main")) record.CompanyMode = "OFF";
+    setup.GetString(record.Guid, "GUID", "Main");
     const int models = std::min(setup.GetInt("Model Num", "SUPPORT MODEL"), kMaxSetupModels);
     for (int m = 1; m <= models; ++m) {
         std::string name;

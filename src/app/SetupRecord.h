@@ -28,6 +28,11 @@ struct SetupRecord {
     std::chrono::milliseconds DisconnectPause{100};
     std::chrono::milliseconds ReconnectPause{300};
     uint32_t PasswordKey = 0;  // scrambles the saved password when no keyring takes it
+    // The file-manager menu entry: the name it is registered under, "Company Mode" (ON puts
+    // Company before the program's name; any case) and its class identifier ("{...}" form).
+    FixedString<256> RegName;
+    FixedString<8> CompanyMode;
+    FixedString<128> Guid;
     // The model files of section "SUPPORT MODEL" in their order, named relative to Folder (a
     // name may be empty); as many as "Model Num" says, at most kMaxSetupModels.
     std::vector<std::string> ModelFiles;

@@ -38,6 +38,14 @@ snapshot >"$work/before"
 echo "== installing $deb"
 dpkg -i "$deb"
 [ "$(command -v PDV)" = /usr/bin/PDV ] || { echo "package-test: PDV is not on the PATH" >&2; exit 1; }
+desktop-file-validate /usr/share/applications/prindova.desktop
+# The menu entry of every file manager, registered by the package's own script.
+for file in /usr/share/kio/servicemenus/PrindovaMenu.desktop \
+        /usr/share/nemo/actions/PrindovaMenu.nemo_action \
+        "$(pkg-config --variable=extensiondir libnautilus-extension-4)/PrindovaMenu.so"; do
+    [ -e "$file" ] || { echo "package-test: $file was not registered" >&2; exit 1; }
+done
+echo "   the launcher and the file managers' menu entry are in place"
 
 echo "== printing with the installed program"
 mkdir -p "$work/jobs" "$work/config/Prindova" "$work/run"

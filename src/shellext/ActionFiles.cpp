@@ -24,6 +24,8 @@ constexpr std::pair<std::string_view, std::string_view> kMimeTypes[] = {
     {"TXT", "text/plain"},
 };
 
+constexpr std::string_view kUnknownMimeType = "application/octet-stream";
+
 std::string Lower(std::string_view text) {
     std::string lower(text);
     std::transform(lower.begin(), lower.end(), lower.begin(),
@@ -40,13 +42,16 @@ std::string OneLine(std::string_view text) {
 }
 
 // The Exec line's program and the selection, with '%' of the path doubled as field codes ask.
-std::string ExecLine(const FileMenuSetup& setup) {
+std::string ExecLine(std::string_view programPath) {
     std::string program;
-    for (char c : QuoteExecArgument(setup.ProgramPath)) {
+    for (char c : QuoteExecArgument(programPath)) {
         program += c;
         if (c == '%') program += '%';
     }
     return program + " %F";
+}
+std::string ExecLine(const FileMenuSetup& setup) {
+    return ExecLine(setup.ProgramPath);
 }
 
 std::string XmlText(std::string_view text) {
@@ -97,8 +102,7 @@ std::vector<std::string> MimeTypesOf(const std::set<std::string>& extensions) {
         const auto* known =
             std::find_if(std::begin(kMimeTypes), std::end(kMimeTypes),
                          [&](const auto& entry) { return entry.first == extension; });
-        types.insert(known != std::end(kMimeTypes) ? std::string(known->second)
-                                                   : "application/octet-stream");
+        types.insert(std::string(known != std::end(kMimeTypes) ? known->second : kUnknownMimeType));
     }
     return {types.begin(), types.end()};
 }
@@ -175,6 +179,21 @@ std::string ThunarAction(const FileMenuSetup& setup) {
            Element("description", OneLine(setup.HelpText.view())) + Element("patterns", patterns) +
            "\t<audio-files/>\n\t<image-files/>\n\t<other-files/>\n\t<text-files/>\n"
            "\t<video-files/>\n</action>\n";
+}
+
+std::string LauncherEntry(const FileMenuSetup& setup, std::string_view program) {
+    // Only types the desktop knows by name: a launcher for unknown files would be offered to
+    // open every file of unknown type.
+    std::string types;
+    for (const std::string& type : MimeTypesOf(setup.SupportedExtensions))
+        if (type != kUnknownMimeType) types += type + ";";
+    return "[Desktop Entry]\n" + Line("Type", "Application") +
+           Line("Name", EscapeDesktopValue(OneLine(setup.MenuText))) +
+           Line("GenericName", "Direct document printing") +
+           Line("Comment", EscapeDesktopValue(OneLine(setup.HelpText.view()))) +
+           Line("Icon", "prindova") + Line("Exec", EscapeDesktopValue(ExecLine(program))) +
+           Line("Terminal", "false") + Line("Categories", "Office;") +
+           Line("MimeType", types);
 }
 
 }  // namespace pdv

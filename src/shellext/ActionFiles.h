@@ -38,4 +38,8 @@ std::string NemoAction(const FileMenuSetup& setup);
 // identified by the setup's class identifier.
 std::string ThunarAction(const FileMenuSetup& setup);
 
+// The launcher of the applications menu (applications/prindova.desktop): starts `program` with
+// the files opened with it, offered for every type of the models the desktop knows by name.
+std::string LauncherEntry(const FileMenuSetup& setup, std::string_view program);
+
 }  // namespace pdv

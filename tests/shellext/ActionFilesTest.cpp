@@ -158,6 +158,22 @@ TEST_F(GeneratedActionTest, DolphinServiceMenuIsAValidDesktopFileStartingTheProg
     EXPECT_EQ(Run(DesktopValue(action, "Exec"), files), files);
 }
 
+TEST_F(GeneratedActionTest, LauncherIsAValidDesktopFileForTheKnownTypesOnly) {
+    const std::string program = install.Folder() + "/PDV";
+    const std::string text = LauncherEntry(setup, program);
+    const std::string file = install.root.Write("prindova.desktop", text);
+    if (!std::filesystem::exists("/usr/bin/desktop-file-validate"))
+        GTEST_SKIP() << "desktop-file-validate is not installed (package desktop-file-utils)";
+    const test::Ran validated = test::RunWith({"/usr/bin/desktop-file-validate", file});
+    EXPECT_EQ(validated.status, 0) << validated.output;
+    EXPECT_EQ(validated.output, "");
+    // Files of unknown type are not offered to it.
+    EXPECT_EQ(DesktopValue(text, "MimeType"), "application/pdf;image/jpeg;image/tiff;");
+    EXPECT_EQ(DesktopValue(text, "Name"), "Prindova Test");
+    EXPECT_EQ(DesktopValue(text, "Icon"), "prindova");
+    EXPECT_EQ(Run(DesktopValue(text, "Exec"), files), files);
+}
+
 TEST_F(GeneratedActionTest, NemoActionOffersTheExtensionsAndStartsTheProgram) {
     const std::string text = NemoAction(setup);
     EXPECT_EQ(text.rfind("[Nemo Action]\n", 0), 0u);

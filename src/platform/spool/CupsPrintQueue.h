@@ -8,11 +8,14 @@ typedef struct _http_s http_t;
 
 namespace pdv {
 
+struct CupsLibrary;
+
 // The print spooler through libcups: its own connection to the server that CUPS_SERVER or the
-// client configuration names, made at first use.
+// client configuration names, made at first use, through the given client library (by default
+// the program's one, loaded then).
 class CupsPrintQueue : public PrintQueue {
   public:
-    CupsPrintQueue() = default;
+    explicit CupsPrintQueue(const CupsLibrary* library = nullptr);
     ~CupsPrintQueue() override;
     CupsPrintQueue(const CupsPrintQueue&) = delete;
     CupsPrintQueue& operator=(const CupsPrintQueue&) = delete;
@@ -33,6 +36,7 @@ class CupsPrintQueue : public PrintQueue {
   private:
     http_t* Connection();
 
+    const CupsLibrary* cups_;
     http_t* http_ = nullptr;
     std::string documentQueue_;  // empty when no document is open
 };

@@ -15,10 +15,11 @@
 #include "delivery/CSpoolJob.h"
 #include "discovery/CLocalSearch.h"
 #include "discovery/LocalPrinterStatus.h"
+#include "platform/spool/CupsLibrary.h"
 #include "platform/spool/CupsPrintQueue.h"
 #include "platform/spool/MonitorSection.h"
-#include "support/MonitorFolder.h"
 #include "support/Cupsd.h"
+#include "support/MonitorFolder.h"
 #include "test-monitor/TestMonitor.h"
 
 namespace pdv {
@@ -229,6 +230,41 @@ TEST_F(CupsSpoolTest, ListsQueuesAndReadsTheirMonitor) {
     EXPECT_EQ(found[0].ModelName.view(), "Acme RV230");
     EXPECT_EQ(found[0].HardDisk, 1);
     EXPECT_EQ(found[0].Status, kStatusReady);
+}
+
+// Without the print service's client library (not installed, or a file lacking its functions)
+// the program sees what it sees when no print server answers, though one does here: no queue,
+// no job, no local printer, and a spooler job that does not open.
+TEST_F(CupsSpoolTest, WithoutTheClientLibraryNoServerAnswers) {
+    ModelProfile model;
+    model.MachineName = "Acme RV230";
+    model.Ports.emplace_back("socket://127.0.");
+    for (const char* soname : {"libcups-pdv-missing.so.2", "libc.so.6"}) {
+        SCOPED_TRACE(soname);
+        const CupsLibrary client(soname);
+        EXPECT_FALSE(client.loaded);
+        CupsPrintQueue spooler(&client);
+        std::vector<QueueInfo> queues(1);
+        EXPECT_FALSE(spooler.ListQueues(queues));
+        EXPECT_TRUE(queues.empty());
+        std::vector<QueueJob> jobs;
+        EXPECT_FALSE(spooler.ListJobs("pdvraw", jobs));
+        EXPECT_EQ(spooler.StartHeldJob("pdvraw", "doc"), 0);
+        EXPECT_FALSE(spooler.WriteDocument("x", 1));
+        EXPECT_FALSE(spooler.ReleaseJob("pdvraw", 1));
+        EXPECT_FALSE(spooler.CancelJob("pdvraw", 1));
+        EXPECT_TRUE(ListSpoolerPrinters(spooler).empty());
+        EXPECT_TRUE(SearchLocalPrinters(spooler, std::vector<ModelProfile>{model}).empty());
+
+        SetSpoolerFactory([&client] { return std::make_unique<CupsPrintQueue>(&client); });
+        CSpoolJob job(nullptr);
+        EXPECT_NE(job.Open("pdvraw", receiver_.Uri()), 1);
+        SetSpoolerFactory(nullptr);
+    }
+    // The program's own library reaches the same server.
+    CupsPrintQueue spooler;
+    EXPECT_EQ(ListSpoolerPrinters(spooler).size(), 1u);
+    EXPECT_TRUE(receiver_.Jobs().empty());
 }
 
 }  // namespace

@@ -1,13 +1,12 @@
 #include <gtest/gtest.h>
-#include <signal.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "app/PersistentSettings.h"
 #include "platform/sys/Keyring.h"
 #include "support/Installation.h"
+#include "support/KeyringBus.h"
 
 namespace pdv {
 namespace {
@@ -19,37 +18,20 @@ using test::Installation;
 class KeyringSession : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        if (std::system("command -v dbus-launch gnome-keyring-daemon >/dev/null 2>&1") != 0) return;
-        home = new test::TempDir;
-        const std::string command =
-            std::string(PDV_SOURCE_DIR) + "/tests/support/keyring-session.sh " + home->path();
-        FILE* out = popen(command.c_str(), "r");
-        if (!out) return;
-        char line[512];
-        while (std::fgets(line, sizeof line, out)) {
-            std::string text(line);
-            if (!text.empty() && text.back() == '\n') text.pop_back();
-            const size_t eq = text.find('=');
-            if (eq == std::string::npos) continue;
-            const std::string name = text.substr(0, eq), value = text.substr(eq + 1);
-            if (name == "DBUS_SESSION_BUS_PID")
-                busPid = std::atoi(value.c_str());
-            else
-                setenv(name.c_str(), value.c_str(), 1);
+        bus = new test::KeyringBus;
+        for (const std::string& line : bus->environment) {
+            const size_t eq = line.find('=');
+            setenv(line.substr(0, eq).c_str(), line.substr(eq + 1).c_str(), 1);
         }
-        if (pclose(out) != 0) busPid = 0;
     }
     static void TearDownTestSuite() {
-        // The keyring daemon leaves with its bus.
-        if (busPid > 0) kill(busPid, SIGTERM);
+        delete bus;
         unsetenv("DBUS_SESSION_BUS_ADDRESS");
-        delete home;
     }
     void SetUp() override {
-        if (busPid <= 0) GTEST_SKIP() << "no session bus with a keyring could be started";
+        if (!bus->Running()) GTEST_SKIP() << "no session bus with a keyring could be started";
     }
-    static inline test::TempDir* home = nullptr;
-    static inline int busPid = 0;
+    static inline test::KeyringBus* bus = nullptr;
 };
 
 TEST_F(KeyringSession, KeepsTheSecretPerProfile) {

@@ -5,9 +5,7 @@
 // takes its Cancel.
 
 #include <gtest/gtest.h>
-#include <signal.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <sstream>
@@ -20,6 +18,7 @@
 #include "delivery/JobHeader.h"
 #include "e2e/InstalledProgram.h"
 #include "platform/store/SettingsStore.h"
+#include "support/KeyringBus.h"
 #include "support/NetNamespaces.h"
 #include "support/PrinterSim.h"
 #include "support/Watchdog.h"
@@ -103,42 +102,6 @@ TEST(MainWindowEndToEnd, TheConsoleListsTheWindowAndTakesItsCancel) {
     EXPECT_TRUE(sim.Jobs("lx").empty());
 }
 
-// A keyring on a session bus of its own, started inside the program's network namespace (a
-// bus listens on an abstract socket, which only its own namespace reaches).
-class KeyringInNamespace {
-  public:
-    explicit KeyringInNamespace(const std::string& networkNamespace) {
-        if (std::system("command -v dbus-launch gnome-keyring-daemon >/dev/null 2>&1") != 0) return;
-        const std::string command = "/usr/sbin/ip netns exec " + networkNamespace + " " +
-                                    PDV_SOURCE_DIR + "/tests/support/keyring-session.sh " +
-                                    home_.path();
-        FILE* out = popen(command.c_str(), "r");
-        if (!out) return;
-        char line[512];
-        while (std::fgets(line, sizeof line, out)) {
-            std::string text(line);
-            if (!text.empty() && text.back() == '\n') text.pop_back();
-            const size_t eq = text.find('=');
-            if (eq == std::string::npos) continue;
-            if (text.substr(0, eq) == "DBUS_SESSION_BUS_PID")
-                busPid_ = std::atoi(text.c_str() + eq + 1);
-            else
-                environment.push_back(text);
-        }
-        if (pclose(out) != 0) busPid_ = 0;
-    }
-    ~KeyringInNamespace() {
-        // The keyring daemon leaves with its bus.
-        if (busPid_ > 0) kill(busPid_, SIGTERM);
-    }
-    bool Running() const { return busPid_ > 0; }
-    std::vector<std::string> environment;
-
-  private:
-    TempDir home_;
-    int busPid_ = 0;
-};
-
 // What one printer must receive for the files in order: each job as the job header code makes
 // it for the settings, the printer's copies and capabilities, with the identity and time lines
 // the program wrote (they depend on the machine and the moment).
@@ -196,7 +159,7 @@ TEST(MainWindowEndToEnd, ANewUsersChoicesArePrintedExactlyAndShownAgainAtTheNext
                      {{"description", "Acme LX500"}, {"location", "Back office"}, {"disks", "3"}}}},
                    options);
     ASSERT_TRUE(sim.Ready()) << sim.Error();
-    KeyringInNamespace keyring(ns.client());
+    KeyringBus keyring(ns.client());
     ASSERT_TRUE(keyring.Running()) << "no session bus with a keyring could be started";
 
     Installed program;

@@ -71,6 +71,16 @@ class WayOnFixture : public StartUpFixture {
         driver.reset();
         StartUpFixture::TearDown();
     }
+    // Search settings as the settings window leaves them after an edit.
+    static SearchSettingsEdit EditedSearchSettings() {
+        SearchSettingsEdit edited;
+        edited.TimeOut = 25;
+        edited.UseIpOption = 1;
+        edited.Addresses = {AddressRange{{10, 0, 0, 1}, {10, 0, 0, 9}, 1}};
+        edited.AddressTotal = 9;
+        edited.SearchSettingsChanged = 1;
+        return edited;
+    }
     // The settings as the next run loads them.
     PrintSettings Reloaded() {
         SettingsStore store(install.ProfileFile());

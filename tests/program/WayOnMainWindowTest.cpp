@@ -119,12 +119,7 @@ TEST_F(WayOnMainWindow, CancelPrintsNothingAndKeepsOnlyChangedSearchSettings) {
         install.WriteProfile(Profile(true));
         edit.reset();
         if (c.editSearch) {
-            edit = SearchSettingsEdit{};
-            edit->TimeOut = 25;
-            edit->UseIpOption = 1;
-            edit->Addresses = {AddressRange{{10, 0, 0, 1}, {10, 0, 0, 9}, 1}};
-            edit->AddressTotal = 9;
-            edit->SearchSettingsChanged = 1;
+            edit = EditedSearchSettings();
         }
         Start({File("a.pdf")});
         const auto window = driver->WaitForWindow(kMainWindow);

@@ -67,12 +67,7 @@ TEST_F(WayOnSelection, WithoutAChoiceTheRunEndsAndEditedSearchSettingsAreKept) {
         found = {Found("Model A", 2, 0)};
         edit.reset();
         if (c.editSettings) {
-            edit = SearchSettingsEdit{};
-            edit->TimeOut = 25;
-            edit->UseIpOption = 1;
-            edit->Addresses = {AddressRange{{10, 0, 0, 1}, {10, 0, 0, 9}, 1}};
-            edit->AddressTotal = 9;
-            edit->SearchSettingsChanged = 1;
+            edit = EditedSearchSettings();
         }
         ui->TakeBoxes();
         Start();

@@ -5,7 +5,8 @@
 # (the searching window, the search settings window and the printer selection window), shown by
 # the dialog gallery on sample contents, since a real search would broadcast on the machine's
 # networks; and, by the gallery too, the main window with files and printers, the print options
-# window, the version window and the supported-model window.
+# window, the version window and the supported-model window. Last, when Thunar is installed,
+# the program's entry in the file manager's context menu on a PDF file.
 #
 # The real program runs on a temporary installation, with the desktop windows on a virtual X
 # screen (Xvfb) under a small window manager (openbox) so that the windows wear their frames,
@@ -14,6 +15,8 @@
 #
 # Packages beyond the build's (CI does not run this script):
 #   apt-get install --no-install-recommends openbox xdotool x11-utils
+# and, for the file manager's menu (skipped without it):
+#   apt-get install --no-install-recommends thunar
 # Usage: scripts/screenshots.sh [OUTPUT_DIR]   (default docs/screenshots)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -35,16 +38,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A display nobody uses.
-display=90
-while [ -e "/tmp/.X$display-lock" ] || [ -e "/tmp/.X11-unix/X$display" ]; do display=$((display + 1)); done
-export DISPLAY=":$display"
-Xvfb "$DISPLAY" -screen 0 1280x800x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 50); do xwininfo -root >/dev/null 2>&1 && break; sleep 0.1; done
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
-pids+=($!)
-sleep 1
+# shellcheck source=scripts/virtual-desktop.sh
+. "$top/scripts/virtual-desktop.sh"
+start_virtual_desktop 90 "$work"
 
 # Three printers that take data slowly, so that their windows stay up, and one whose print
 # port refuses every connection.
@@ -104,22 +100,30 @@ wait_window() {
     cat "$work/pdv.out" >&2
     return 1
 }
-# Saves the screen, cut to the window with its frame and a margin around it.
-shot() {
-    local file=$1 id=$2 margin=${3:-24}
-    local x y w h X Y W H
-    X=$(xwininfo -id "$id" | sed -n 's/.*Absolute upper-left X: *//p')
-    Y=$(xwininfo -id "$id" | sed -n 's/.*Absolute upper-left Y: *//p')
-    W=$(xwininfo -id "$id" | sed -n 's/.*Width: *//p')
-    H=$(xwininfo -id "$id" | sed -n 's/.*Height: *//p')
-    # The title bar lies above the client area.
-    x=$((X - margin)); y=$((Y - margin - 20)); w=$((W + 2 * margin)); h=$((H + 2 * margin + 20))
-    [ $x -lt 0 ] && x=0
-    [ $y -lt 0 ] && y=0
+# Saves the screen, cut to the area holding the windows given with their frames and a margin.
+shot_around() {
+    local file=$1 margin=$2 id X Y W H x0=100000 y0=100000 x1=0 y1=0
+    shift 2
+    for id in "$@"; do
+        X=$(xwininfo -id "$id" | sed -n 's/.*Absolute upper-left X: *//p')
+        Y=$(xwininfo -id "$id" | sed -n 's/.*Absolute upper-left Y: *//p')
+        W=$(xwininfo -id "$id" | sed -n 's/.*Width: *//p')
+        H=$(xwininfo -id "$id" | sed -n 's/.*Height: *//p')
+        [ "$X" -lt "$x0" ] && x0=$X
+        # The title bar lies above the client area.
+        [ "$((Y - 20))" -lt "$y0" ] && y0=$((Y - 20))
+        [ "$((X + W))" -gt "$x1" ] && x1=$((X + W))
+        [ "$((Y + H))" -gt "$y1" ] && y1=$((Y + H))
+    done
+    x0=$((x0 - margin)); y0=$((y0 - margin)); x1=$((x1 + margin)); y1=$((y1 + margin))
+    [ $x0 -lt 0 ] && x0=0
+    [ $y0 -lt 0 ] && y0=0
     import -window root "$work/screen.png"
-    convert "$work/screen.png" -crop "${w}x${h}+${x}+${y}" +repage "$out/$file"
+    convert "$work/screen.png" -crop "$((x1 - x0))x$((y1 - y0))+${x0}+${y0}" +repage "$out/$file"
     echo "  $out/$file"
 }
+# Saves the screen, cut to one window with its frame and a margin around it (24 by default).
+shot() { shot_around "$1" "${3:-24}" "$2"; }
 
 echo "== progress windows"
 wait_window "127.0.0.71" >/dev/null
@@ -225,4 +229,71 @@ echo "== version window"
 gallery_shot IDD_ABOUTBOX "^Version information on Prindova$" version-window.png
 echo "== supported-model window"
 gallery_shot IDD_SUPPORT_MODEL "^Suppor Model$" model-list-window.png
+
+echo "== file manager's menu"
+# The ids of Thunar's visible windows, its menus included.
+thunar_windows() { xdotool search --onlyvisible --class Thunar 2>/dev/null || true; }
+file_manager_menu() {
+    # A user of its own: the entry registered for that user, copied into Thunar's custom actions
+    # as the README says, and a folder with a PDF file and a file the program does not print.
+    local fm=$work/fm
+    local home=$fm/home
+    mkdir -p "$home/.config/Thunar" "$home/Documents" "$fm/run"
+    chmod 700 "$fm/run"
+    HOME=$home XDG_CONFIG_HOME=$home/.config XDG_DATA_HOME=$home/.local/share \
+        "$build/src/PDV" --register-menu --user >"$fm/register.out" 2>&1 ||
+        { cat "$fm/register.out" >&2; return 1; }
+    {
+        echo '<?xml version="1.0" encoding="UTF-8"?>'
+        echo '<actions>'
+        cat "$home/.local/share/prindova/"*.uca.xml
+        echo '</actions>'
+    } >"$home/.config/Thunar/uca.xml"
+    cp "$top/samples/sample.pdf" "$home/Documents/sample.pdf"
+    echo "Call the printer's supplier on Monday." >"$home/Documents/notes.txt"
+    # Thunar warns in its window when run by root: as root, it runs as nobody.
+    local as=()
+    if [ "$(id -u)" = 0 ]; then
+        chmod 711 "$work"
+        chown -R nobody:nogroup "$fm"
+        as=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+    fi
+    # Its own session bus and runtime folder, so that no Thunar already running is asked to open
+    # the folder; local files only (no network locations, no mounts).
+    (cd "$fm" && env HOME="$home" XDG_CONFIG_HOME="$home/.config" \
+        XDG_DATA_HOME="$home/.local/share" XDG_CACHE_HOME="$home/.cache" XDG_RUNTIME_DIR="$fm/run" \
+        GIO_USE_VFS=local NO_AT_BRIDGE=1 "${as[@]}" \
+        dbus-run-session -- thunar "$home/Documents" </dev/null >"$fm/thunar.out" 2>&1) &
+    local thunar_pid=$!
+    pids+=("$thunar_pid")
+    local window
+    window=$(wait_window "^Documents - Thunar$") || { cat "$fm/thunar.out" >&2; return 1; }
+    xdotool windowactivate --sync "$window"
+    sleep 1
+    # Typing a name selects the file; Esc closes the search box it opens, keeping the selection.
+    xdotool type --delay 50 sample.pdf
+    sleep 0.5
+    xdotool key Escape
+    for _ in $(seq 50); do [ "$(thunar_windows | wc -l)" = 1 ] && break; sleep 0.1; done
+    xdotool key shift+F10
+    local menu=
+    for _ in $(seq 50); do
+        menu=$(thunar_windows | grep -vx "$window" | head -1) || true
+        [ -n "$menu" ] && break
+        sleep 0.1
+    done
+    [ -n "$menu" ] || { echo "screenshots: no context menu in Thunar" >&2; return 1; }
+    sleep 0.5
+    shot_around file-manager-menu.png 24 "$window" "$menu"
+    xdotool key Escape
+    xdotool key ctrl+w
+    for _ in $(seq 50); do kill -0 "$thunar_pid" 2>/dev/null || return 0; sleep 0.1; done
+    echo "screenshots: Thunar did not close" >&2
+    return 1
+}
+if command -v thunar >/dev/null && command -v dbus-run-session >/dev/null; then
+    file_manager_menu
+else
+    echo "  skipped: thunar (or dbus-run-session) is not installed (see the header)"
+fi
 echo "== done"

@@ -36,15 +36,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-display=80
-while [ -e "/tmp/.X$display-lock" ] || [ -e "/tmp/.X11-unix/X$display" ]; do display=$((display + 1)); done
-export DISPLAY=":$display"
-Xvfb "$DISPLAY" -screen 0 1280x800x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 50); do xwininfo -root >/dev/null 2>&1 && break; sleep 0.1; done
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
-pids+=($!)
-sleep 1
+# shellcheck source=scripts/virtual-desktop.sh
+. "$top/scripts/virtual-desktop.sh"
+start_virtual_desktop 80 "$work"
 
 cp "$build/src/PDV" "$work/inst/"
 cp "$top"/dist/* "$work/inst/"

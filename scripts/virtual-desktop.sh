@@ -1,0 +1,19 @@
+# Sourced by the scripts that show the program's windows without a screen: a virtual X screen
+# (Xvfb, 1280x800) under a small window manager (openbox), so that windows wear their frames.
+#
+# start_virtual_desktop FIRST LOGDIR: takes the first free display from :FIRST on, exports
+# DISPLAY, and appends the two processes to the caller's array `pids` (the caller's clean-up
+# ends them); their output goes to LOGDIR/xvfb.log and LOGDIR/openbox.log.
+start_virtual_desktop() {
+    local display=$1 logs=$2
+    while [ -e "/tmp/.X$display-lock" ] || [ -e "/tmp/.X11-unix/X$display" ]; do
+        display=$((display + 1))
+    done
+    export DISPLAY=":$display"
+    Xvfb "$DISPLAY" -screen 0 1280x800x24 -nolisten tcp >"$logs/xvfb.log" 2>&1 &
+    pids+=($!)
+    for _ in $(seq 50); do xwininfo -root >/dev/null 2>&1 && break; sleep 0.1; done
+    openbox --sm-disable >"$logs/openbox.log" 2>&1 &
+    pids+=($!)
+    sleep 1
+}

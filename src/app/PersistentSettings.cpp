@@ -20,6 +20,10 @@ namespace {
 
 constexpr std::string_view kProgramKey = "PDV";
 constexpr int kDefaultDeptCodeLimit = 8;
+// Whether the keyring may hold the password: "FALSE" only once the last save had no password
+// and a keyring said it holds none. A profile that does not say, one written before this was
+// kept, reads as "TRUE".
+constexpr std::string_view kPasswordInKeyring = "PasswordInKeyring";
 
 bool IsLetterCountry(int code) {
     return (code >= 0 && code <= 2) || (code >= 50 && code <= 59) || (code >= 500 && code <= 599);
@@ -157,7 +161,12 @@ int PersistentSettings::LoadSettings(PrintSettings& s, int32_t& liveProgressAuto
 
 void PersistentSettings::LoadPassword(PrintSettings& s) const {
     std::string password;
-    if (auto secret = Keyring::Lookup(company_)) {
+    // The keyring is asked only when it may hold the password: asking loads its client library
+    // and may wake the keyring service, which a start-up without a saved password need not wait
+    // for.
+    std::optional<std::string> secret;
+    if (ReadBool("", kPasswordInKeyring, true)) secret = Keyring::Lookup(company_);
+    if (secret) {
         password = *secret;
         Wipe(*secret);
     } else if (auto stored = store_.GetBinary(KeyPath(""), "EncPassword")) {
@@ -175,13 +184,18 @@ void PersistentSettings::StagePassword(const PrintSettings& s) {
     // The keyring holds the secret when one answers; the profile then keeps no copy of it.
     if (keep && Keyring::Store(company_, s.Password.c_str())) {
         store_.SetBinary(KeyPath(""), "EncPassword", {});
+        WriteBool("", kPasswordInKeyring, 1);
         return;
     }
     if (!keep) {
-        Keyring::Clear(company_);
+        // Once a keyring has said it holds none, the next start need not ask it.
+        WriteBool("", kPasswordInKeyring, Keyring::Clear(company_) ? 0 : 1);
         store_.SetBinary(KeyPath(""), "EncPassword", SettingsStore::Binary{});
         return;
     }
+    // No keyring took it; one that cannot be reached now may still hold an earlier password,
+    // which the next start asks for first, as ever.
+    WriteBool("", kPasswordInKeyring, 1);
     SettingsStore::Binary scrambled = ScramblePassword(s.Password.view(), passwordKey_);
     store_.SetBinary(KeyPath(""), "EncPassword", scrambled);
     Wipe(scrambled);

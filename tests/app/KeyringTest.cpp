@@ -60,6 +60,7 @@ TEST_F(KeyringSession, ThePasswordGoesToTheKeyringAndNotIntoTheProfile) {
     s.Password = "pdf-pass";
     ASSERT_TRUE(profile.SaveAllSettings(s));
     EXPECT_EQ(store.GetBinary("PDV", "EncPassword"), SettingsStore::Binary{});
+    EXPECT_EQ(store.GetText("PDV", "PasswordInKeyring"), "TRUE");
     EXPECT_EQ(Keyring::Lookup("TestCo"), "pdf-pass");
 
     PrintSettings loaded;
@@ -70,6 +71,52 @@ TEST_F(KeyringSession, ThePasswordGoesToTheKeyringAndNotIntoTheProfile) {
     s.PasswordSet = 0;
     ASSERT_TRUE(profile.SaveAllSettings(s));
     EXPECT_EQ(Keyring::Lookup("TestCo"), std::nullopt);
+}
+
+// The keyring is not asked at start once the last save had no password and the keyring said it
+// holds none; a profile that does not say (one written before this was recorded) asks it.
+TEST_F(KeyringSession, TheKeyringIsNotAskedOnceItSaidItHoldsNoPassword) {
+    Installation install;
+    install.Install();
+    unsetenv("PDV_KEYRING");
+    ASSERT_TRUE(Keyring::Store("TestCo", "older"));
+    SettingsStore store(install.ProfileFile());
+    PersistentSettings profile(store, ReadSetupRecord(install.folder / "install"), 1);
+    int32_t live = 0;
+    PrintSettings s;
+    ASSERT_EQ(profile.LoadSettings(s, live), 1);
+    EXPECT_EQ(s.Password, "older") << "a profile that does not say: the keyring is asked";
+
+    // Saved without a password while no keyring answers: the keyring's may still be there.
+    s.PasswordSet = 0;
+    setenv("PDV_KEYRING", "off", 1);
+    ASSERT_TRUE(profile.SaveAllSettings(s));
+    unsetenv("PDV_KEYRING");
+    EXPECT_EQ(store.GetText("PDV", "PasswordInKeyring"), "TRUE");
+    PrintSettings unreachable;
+    ASSERT_EQ(profile.LoadSettings(unreachable, live), 1);
+    EXPECT_EQ(unreachable.Password, "older");
+
+    // Saved without a password while the keyring answers: cleared there, and not asked again (a
+    // secret that turns up there afterwards is not taken).
+    ASSERT_TRUE(profile.SaveAllSettings(s));
+    EXPECT_EQ(store.GetText("PDV", "PasswordInKeyring"), "FALSE");
+    EXPECT_EQ(Keyring::Lookup("TestCo"), std::nullopt);
+    ASSERT_TRUE(Keyring::Store("TestCo", "stray"));
+    PrintSettings none;
+    ASSERT_EQ(profile.LoadSettings(none, live), 1);
+    EXPECT_EQ(none.PasswordSet, 0);
+    EXPECT_EQ(none.Password, "");
+
+    // A password saved again goes to the keyring and is asked for at the next start.
+    s.PasswordSet = 1;
+    s.Password = "newer";
+    ASSERT_TRUE(profile.SaveAllSettings(s));
+    EXPECT_EQ(store.GetText("PDV", "PasswordInKeyring"), "TRUE");
+    PrintSettings again;
+    ASSERT_EQ(profile.LoadSettings(again, live), 1);
+    EXPECT_EQ(again.Password, "newer");
+    Keyring::Clear("TestCo");
 }
 
 }  // namespace

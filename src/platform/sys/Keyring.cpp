@@ -88,13 +88,16 @@ std::optional<std::string> Keyring::Lookup(const std::string& profile,
     return value;
 }
 
-void Keyring::Clear(const std::string& profile, const SecretLibrary* library) {
+bool Keyring::Clear(const std::string& profile, const SecretLibrary* library) {
     const SecretLibrary* lib = Client(library);
-    if (!lib) return;
+    if (!lib) return false;
     const Attributes attributes(*lib, profile);
     GError* error = nullptr;
+    // False without an error is a keyring that had nothing to remove.
     lib->secret_password_clearv_sync(Schema(), attributes.Table(), nullptr, &error);
-    if (error) lib->g_error_free(error);
+    if (!error) return true;
+    lib->g_error_free(error);
+    return false;
 }
 
 }  // namespace pdv

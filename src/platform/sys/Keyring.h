@@ -21,7 +21,8 @@ class Keyring {
     // The secret, or nothing when there is none or no keyring answers.
     static std::optional<std::string> Lookup(const std::string& profile,
                                              const SecretLibrary* library = nullptr);
-    static void Clear(const std::string& profile, const SecretLibrary* library = nullptr);
+    // True when a keyring answered: it holds nothing for the profile any more.
+    static bool Clear(const std::string& profile, const SecretLibrary* library = nullptr);
 };
 
 }  // namespace pdv

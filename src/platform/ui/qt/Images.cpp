@@ -1,5 +1,6 @@
 #include "platform/ui/qt/Images.h"
 
+#include <QImageReader>
 #include <QString>
 
 // The resource file is compiled into this library; a static library needs it registered by hand.
@@ -31,19 +32,35 @@ QString ResourcePath(const QString& name) {
     return QStringLiteral(":/images/%1.png").arg(name);
 }
 
+// Every built-in picture is a PNG. Naming the format and turning the guessing off spares Qt
+// the search through its image plugins for one that recognises the data, which loads every
+// plugin it has.
+QPixmap LoadPng(const QString& name) {
+    QImageReader reader(ResourcePath(name), "png");
+    reader.setAutoDetectImageFormat(false);
+    return QPixmap::fromImage(reader.read());
+}
+
+QIcon MakeAppIcon() {
+    QIcon icon;
+    for (int size : {16, 32, 48}) icon.addPixmap(LoadPng(QStringLiteral("app-icon-%1").arg(size)));
+    return icon;
+}
+
 }  // namespace
 
 QPixmap LoadImage(int id) {
     const QString name = ResourceName(id);
     if (name.isEmpty()) return {};
-    return QPixmap(ResourcePath(name));
+    return LoadPng(name);
 }
 
 QIcon LoadIcon(int id) {
     if (id != image::kAppIcon) return QIcon(LoadImage(id));
-    QIcon icon;
-    for (int size : {16, 32, 48}) icon.addFile(ResourcePath(QStringLiteral("app-icon-%1").arg(size)));
-    return icon;
+    // Every window and message box wears the program icon: its pictures are decoded once, and
+    // kept to the end of the process (never destroyed, as a picture must not be after Qt).
+    static const QIcon* const appIcon = new QIcon(MakeAppIcon());
+    return *appIcon;
 }
 
 }  // namespace pdv

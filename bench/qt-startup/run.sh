@@ -49,6 +49,7 @@ PrinterNum=number:2
 Copies=number:1
 CopyMode=text:TRUE
 ShowDialog=text:TRUE
+PasswordInKeyring=text:FALSE
 
 [PDV\Printer00]
 Model Name=text:Acme LX500
@@ -67,7 +68,7 @@ OutPut=text:TRUE
 PrnCopies=number:1
 CONF
 chmod 600 "$work/config/Prindova/PDV.conf"
-export XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/run" PDV_KEYRING=off PDV_UI=qt \
+export XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/run" PDV_UI=qt \
     QT_QPA_PLATFORM=xcb
 # From the installation's folder: the main window finds its language file (its font and
 # layout) by a bare name, relative to the current folder (RUN_FROM=elsewhere starts it from the
@@ -103,6 +104,12 @@ kill "$empty_pid"
 wait "$empty_pid" 2>/dev/null || true
 echo "client ${width}x${height}; outer: main window $main_outer, empty window $empty_outer"
 
+empty=("$build/bench/qt-startup/bench_empty_window" "$width" "$height")
 echo "A: PDV to the main window drawn; B: an empty Qt window of the same size"
-PDV_EXIT_WHEN_DRAWN=1 "$build/bench/qt-startup/bench_qt_startup" "$runs" "${pdv[@]}" \
-    --vs "$build/bench/qt-startup/bench_empty_window" "$width" "$height"
+PDV_EXIT_WHEN_DRAWN=1 "$build/bench/qt-startup/bench_qt_startup" "$runs" "${pdv[@]}" --vs "${empty[@]}"
+# What one line of text costs any window (the font system started, a font found and loaded,
+# the line shaped and drawn): the part of the difference above that no window with words in it
+# escapes.
+echo "A: the same empty window with one line of text in the dialog font; B: the empty window"
+PDV_EXIT_WHEN_DRAWN=1 "$build/bench/qt-startup/bench_qt_startup" "$runs" "${empty[@]}" \
+    "Prindova" --vs "${empty[@]}"

@@ -11,7 +11,7 @@
 #include "discovery/FakeAgent.h"
 #include "discovery/NetworkSearch.h"
 #include "discovery/PrinterMibClient.h"
-#include "discovery/RunProgram.h"
+#include "support/RunProgram.h"
 #include "discovery/SnmpdPeer.h"
 #include "discovery/snmp/SnmpCodec.h"
 #include "support/NetNamespaces.h"

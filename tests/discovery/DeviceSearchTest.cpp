@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "discovery/FakeAgent.h"
-#include "discovery/RunProgram.h"
+#include "support/RunProgram.h"
 #include "discovery/SearchCompletion.h"
 #include "discovery/SnmpdPeer.h"
 #include "platform/looper/Looper.h"

@@ -8,7 +8,7 @@
 
 #include "discovery/FakeAgent.h"
 #include "discovery/PrinterMibClient.h"
-#include "discovery/RunProgram.h"
+#include "support/RunProgram.h"
 #include "discovery/SnmpTransport.h"
 #include "support/Watchdog.h"
 

@@ -8,7 +8,7 @@
 
 #include "app/PrinterEntry.h"
 #include "discovery/PrinterMibClient.h"
-#include "discovery/RunProgram.h"
+#include "support/RunProgram.h"
 #include "discovery/SnmpTransport.h"
 #include "discovery/SnmpdPeer.h"
 #include "support/Watchdog.h"

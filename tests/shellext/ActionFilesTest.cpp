@@ -130,7 +130,7 @@ class GeneratedActionTest : public ::testing::Test {
         const std::vector<std::string> args = ExpandExec(exec, files);
         EXPECT_EQ(args.at(0), install.Folder() + "/PDV");
         std::filesystem::remove(install.Record());
-        EXPECT_EQ(test::RunWith(args).status, 0);
+        EXPECT_EQ(test::RunProgram(args).ExitCode, 0);
         return test::RecordedArguments(install.Record());
     }
 
@@ -145,9 +145,9 @@ TEST_F(GeneratedActionTest, DolphinServiceMenuIsAValidDesktopFileStartingTheProg
     const std::string file = install.root.Write("TestMenu.desktop", text);
     if (!std::filesystem::exists("/usr/bin/desktop-file-validate"))
         GTEST_SKIP() << "desktop-file-validate is not installed (package desktop-file-utils)";
-    const test::Ran validated = test::RunWith({"/usr/bin/desktop-file-validate", file});
-    EXPECT_EQ(validated.status, 0) << validated.output;
-    EXPECT_EQ(validated.output, "");
+    const test::ProgramResult validated = test::RunProgram({"/usr/bin/desktop-file-validate", file});
+    EXPECT_EQ(validated.ExitCode, 0) << validated.Output;
+    EXPECT_EQ(validated.Output, "");
     EXPECT_EQ(DesktopValue(text, "MimeType"),
               "application/octet-stream;application/pdf;image/jpeg;image/tiff;");
     EXPECT_EQ(DesktopValue(text, "Name"), "Prindova Test");
@@ -164,9 +164,9 @@ TEST_F(GeneratedActionTest, LauncherIsAValidDesktopFileForTheKnownTypesOnly) {
     const std::string file = install.root.Write("prindova.desktop", text);
     if (!std::filesystem::exists("/usr/bin/desktop-file-validate"))
         GTEST_SKIP() << "desktop-file-validate is not installed (package desktop-file-utils)";
-    const test::Ran validated = test::RunWith({"/usr/bin/desktop-file-validate", file});
-    EXPECT_EQ(validated.status, 0) << validated.output;
-    EXPECT_EQ(validated.output, "");
+    const test::ProgramResult validated = test::RunProgram({"/usr/bin/desktop-file-validate", file});
+    EXPECT_EQ(validated.ExitCode, 0) << validated.Output;
+    EXPECT_EQ(validated.Output, "");
     // Files of unknown type are not offered to it.
     EXPECT_EQ(DesktopValue(text, "MimeType"), "application/pdf;image/jpeg;image/tiff;");
     EXPECT_EQ(DesktopValue(text, "Name"), "Prindova Test");
@@ -197,7 +197,7 @@ TEST_F(GeneratedActionTest, ThunarActionIsOneActionElementStartingTheProgram) {
     const std::string file =
         install.root.Write("uca.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<actions>\n" +
                                           text + "</actions>\n");
-    EXPECT_EQ(test::RunWith({"/usr/bin/xmllint", "--noout", file}).status, 0);
+    EXPECT_EQ(test::RunProgram({"/usr/bin/xmllint", "--noout", file}).ExitCode, 0);
 }
 
 TEST_F(GeneratedActionTest, TextsOfTheLanguageFileStayOneLineAndEscaped) {

@@ -24,13 +24,13 @@ class MenuCommandTest : public ::testing::Test {
         fs::create_directories(install.root / "run");
         fs::permissions(install.root / "run", fs::perms::owner_all);
     }
-    test::Ran Run(const std::vector<std::string>& arguments) {
+    test::ProgramResult Run(const std::vector<std::string>& arguments) {
         std::vector<std::string> args{program};
         args.insert(args.end(), arguments.begin(), arguments.end());
-        return test::RunWith(args, {"XDG_RUNTIME_DIR=" + (install.root / "run"),
+        return test::RunProgram(args, {.environment = test::EnvironmentWith({"XDG_RUNTIME_DIR=" + (install.root / "run"),
                                     "XDG_DATA_HOME=" + (install.root / "home-data"),
                                     "XDG_CONFIG_HOME=" + (install.root / "config"),
-                                    "PDV_UI=console", "DISPLAY=", "WAYLAND_DISPLAY="});
+                                    "PDV_UI=console", "DISPLAY=", "WAYLAND_DISPLAY="})});
     }
 
     MenuInstallation install;
@@ -57,7 +57,7 @@ TEST_F(MenuCommandTest, RegistersAndUnregistersSystemWideUnderARoot) {
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.arguments[0] + " " + std::to_string(step.status));
-        EXPECT_EQ(Run(step.arguments).status, step.status);
+        EXPECT_EQ(Run(step.arguments).ExitCode, step.status);
         EXPECT_EQ(FilesBelow(root), step.present);
     }
     // The commands start no run of their own: no lock, no socket in the runtime folder.
@@ -74,7 +74,7 @@ TEST_F(MenuCommandTest, RegistersInTheDataFolderOfThePrefixItIsInstalledUnder) {
     program = folder + "/PDV";
     const std::string root = install.root / "root";
     const std::string data = (prefix + "/" + PDV_DATA_DIR).substr(1);
-    EXPECT_EQ(Run({"--register-menu", "--root", root}).status, 0);
+    EXPECT_EQ(Run({"--register-menu", "--root", root}).ExitCode, 0);
     EXPECT_EQ(FilesBelow(root),
               (std::set<std::string>{
                   data + "/kio/servicemenus/TestMenu.desktop",
@@ -82,7 +82,7 @@ TEST_F(MenuCommandTest, RegistersInTheDataFolderOfThePrefixItIsInstalledUnder) {
                   std::string(PDV_NAUTILUS_EXTENSION_DIR).substr(1) + "/TestMenu.so"}));
     EXPECT_EQ(fs::read_symlink(root + PDV_NAUTILUS_EXTENSION_DIR + "/TestMenu.so").string(),
               folder + "/PdvCMenu.so");
-    EXPECT_EQ(Run({"--unregister-menu", "--root", root}).status, 0);
+    EXPECT_EQ(Run({"--unregister-menu", "--root", root}).ExitCode, 0);
     // Nothing is left, not even the folders the registration made: the prefix's data folder
     // stays empty, and of the library's folders nothing stays.
     EXPECT_EQ(FilesBelow(root), std::set<std::string>{});
@@ -95,13 +95,13 @@ TEST_F(MenuCommandTest, RegistersForOneUserInTheUsersDataFolder) {
     const std::set<std::string> registered{"kio/servicemenus/TestMenu.desktop",
                                            "nemo/actions/TestMenu.nemo_action",
                                            "prindova/TestMenu.uca.xml"};
-    const test::Ran ran = Run({"--register-menu", "--user"});
-    EXPECT_EQ(ran.status, 0);
-    EXPECT_NE(ran.output.find("TestMenu.desktop"), std::string::npos) << ran.output;
+    const test::ProgramResult ran = Run({"--register-menu", "--user"});
+    EXPECT_EQ(ran.ExitCode, 0);
+    EXPECT_NE(ran.Output.find("TestMenu.desktop"), std::string::npos) << ran.Output;
     EXPECT_EQ(FilesBelow(install.root / "home-data"), registered);
-    EXPECT_EQ(Run({"--unregister-menu", "--user"}).status, 0);
+    EXPECT_EQ(Run({"--unregister-menu", "--user"}).ExitCode, 0);
     EXPECT_EQ(FilesBelow(install.root / "home-data"), std::set<std::string>{});
-    EXPECT_EQ(Run({"--unregister-menu", "--user"}).status, 1);
+    EXPECT_EQ(Run({"--unregister-menu", "--user"}).ExitCode, 1);
 }
 
 TEST_F(MenuCommandTest, AMistakeOnTheCommandLineDoesNothing) {
@@ -115,7 +115,7 @@ TEST_F(MenuCommandTest, AMistakeOnTheCommandLineDoesNothing) {
     };
     for (const auto& arguments : mistakes) {
         SCOPED_TRACE(arguments.back());
-        EXPECT_EQ(Run(arguments).status, 2);
+        EXPECT_EQ(Run(arguments).ExitCode, 2);
     }
     EXPECT_EQ(FilesBelow(install.root / "root"), std::set<std::string>{});
     EXPECT_EQ(FilesBelow(install.root / "home-data"), std::set<std::string>{});
@@ -127,7 +127,7 @@ TEST_F(MenuCommandTest, AnInstallationWithoutGuidRegistersNothing) {
         "[Main]\nCompany=TestCo\nLanguage=English.ini\nREG_NAME=TestMenu\n"
         "[SUPPORT MODEL]\nModel Num=1\nModel1=ModelA.ini\n";
     install.Write();
-    EXPECT_EQ(Run({"--register-menu", "--user"}).status, 1);
+    EXPECT_EQ(Run({"--register-menu", "--user"}).ExitCode, 1);
     EXPECT_EQ(FilesBelow(install.root / "home-data"), std::set<std::string>{});
 }
 

@@ -1,10 +1,5 @@
 #pragma once
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -15,9 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/RunProgram.h"
 #include "support/TempDir.h"
-
-extern char** environ;
 
 namespace pdv::test {
 
@@ -95,42 +89,6 @@ inline std::set<std::string> FilesBelow(const std::string& folder) {
         if (!entry.is_directory() || entry.is_symlink())
             found.insert(entry.path().lexically_relative(folder).string());
     return found;
-}
-
-struct Ran {
-    int status = -1;
-    std::string output;  // standard output
-};
-
-// Runs a program (no shell) with extra environment variables; standard error is kept.
-inline Ran RunWith(std::vector<std::string> args, const std::vector<std::string>& env = {}) {
-    Ran ran;
-    int fds[2];
-    if (pipe(fds) != 0) return ran;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> variables(env);
-    for (char** e = environ; *e; ++e) variables.emplace_back(*e);
-    std::vector<char*> envp;
-    for (std::string& v : variables) envp.push_back(v.data());
-    envp.push_back(nullptr);
-    pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    char buffer[4096];
-    ssize_t n;
-    while ((n = read(fds[0], buffer, sizeof buffer)) > 0) ran.output.append(buffer, n);
-    close(fds[0]);
-    int status = 0;
-    if (spawned == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status))
-        ran.status = WEXITSTATUS(status);
-    return ran;
 }
 
 }  // namespace pdv::test

@@ -41,12 +41,12 @@ class NautilusModuleTest : public ::testing::Test {
         fs::copy_file(PDV_MENU_LIBRARY, library, fs::copy_options::overwrite_existing);
         return library;
     }
-    test::Ran Probe(const std::string& library, const std::vector<std::string>& uris,
+    test::ProgramResult Probe(const std::string& library, const std::vector<std::string>& uris,
                     bool activate = false) {
         std::vector<std::string> args{PDV_NAUTILUS_PROBE, library};
         if (activate) args.push_back("--activate");
         args.insert(args.end(), uris.begin(), uris.end());
-        return test::RunWith(args);
+        return test::RunProgram(args);
     }
 
     MenuInstallation install;
@@ -76,9 +76,9 @@ TEST_F(NautilusModuleTest, OffersOneEntryWithItsTextsOnlyForSupportedSelections)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.title);
-        const test::Ran ran = Probe(library, c.uris);
-        EXPECT_EQ(ran.status, 0);
-        EXPECT_EQ(ran.output, c.expected);
+        const test::ProgramResult ran = Probe(library, c.uris);
+        EXPECT_EQ(ran.ExitCode, 0);
+        EXPECT_EQ(ran.Output, c.expected);
     }
 }
 
@@ -89,8 +89,8 @@ TEST_F(NautilusModuleTest, StartsTheProgramWithExactlyTheSelectedLocalFilesInOrd
     for (const std::string& f : files) uris.push_back(Uri(f));
     // Only local files count and go.
     uris.insert(uris.begin() + 1, "sftp://host/d/remote.pdf");
-    const test::Ran ran = Probe(library, uris, true);
-    EXPECT_EQ(ran.output, std::string("types 1\nitems 1\n") + kItem + "reaped\n");
+    const test::ProgramResult ran = Probe(library, uris, true);
+    EXPECT_EQ(ran.Output, std::string("types 1\nitems 1\n") + kItem + "reaped\n");
     EXPECT_EQ(test::RecordedArguments(install.Record()), files);
 }
 
@@ -99,7 +99,7 @@ TEST_F(NautilusModuleTest, FindsItsInstallationThroughALinkAsTheFileManagerLoads
     const std::string link = install.root / "extensions/TestMenu.so";
     fs::create_directories(install.root / "extensions");
     fs::create_symlink(library, link);
-    EXPECT_EQ(Probe(link, {Uri("/d/a.pdf")}).output, std::string("types 1\nitems 1\n") + kItem);
+    EXPECT_EQ(Probe(link, {Uri("/d/a.pdf")}).Output, std::string("types 1\nitems 1\n") + kItem);
 }
 
 TEST_F(NautilusModuleTest, ABrokenInstallationLeavesItWithoutAnyEntry) {
@@ -126,9 +126,9 @@ TEST_F(NautilusModuleTest, ABrokenInstallationLeavesItWithoutAnyEntry) {
             broken.files.erase(c.file);
         const std::string library = broken.Write() + "/PdvCMenu.so";
         fs::copy_file(PDV_MENU_LIBRARY, library);
-        const test::Ran ran = Probe(library, {Uri("/d/a.pdf")});
-        EXPECT_EQ(ran.status, 0);
-        EXPECT_EQ(ran.output, "types 0\n");
+        const test::ProgramResult ran = Probe(library, {Uri("/d/a.pdf")});
+        EXPECT_EQ(ran.ExitCode, 0);
+        EXPECT_EQ(ran.Output, "types 0\n");
     }
 }
 

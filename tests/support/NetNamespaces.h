@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "discovery/RunProgram.h"
+#include "support/RunProgram.h"
 
 namespace pdv::test {
 

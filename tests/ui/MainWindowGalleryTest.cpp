@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "discovery/RunProgram.h"
+#include "support/RunProgram.h"
 #include "support/TempDir.h"
 #include "support/Watchdog.h"
 

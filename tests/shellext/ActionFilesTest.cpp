@@ -145,7 +145,8 @@ TEST_F(GeneratedActionTest, DolphinServiceMenuIsAValidDesktopFileStartingTheProg
     const std::string file = install.root.Write("TestMenu.desktop", text);
     if (!std::filesystem::exists("/usr/bin/desktop-file-validate"))
         GTEST_SKIP() << "desktop-file-validate is not installed (package desktop-file-utils)";
-    const test::ProgramResult validated = test::RunProgram({"/usr/bin/desktop-file-validate", file});
+    const test::ProgramResult validated =
+        test::RunProgram({"/usr/bin/desktop-file-validate", file});
     EXPECT_EQ(validated.ExitCode, 0) << validated.Output;
     EXPECT_EQ(validated.Output, "");
     EXPECT_EQ(DesktopValue(text, "MimeType"),
@@ -164,7 +165,8 @@ TEST_F(GeneratedActionTest, LauncherIsAValidDesktopFileForTheKnownTypesOnly) {
     const std::string file = install.root.Write("prindova.desktop", text);
     if (!std::filesystem::exists("/usr/bin/desktop-file-validate"))
         GTEST_SKIP() << "desktop-file-validate is not installed (package desktop-file-utils)";
-    const test::ProgramResult validated = test::RunProgram({"/usr/bin/desktop-file-validate", file});
+    const test::ProgramResult validated =
+        test::RunProgram({"/usr/bin/desktop-file-validate", file});
     EXPECT_EQ(validated.ExitCode, 0) << validated.Output;
     EXPECT_EQ(validated.Output, "");
     // Files of unknown type are not offered to it.

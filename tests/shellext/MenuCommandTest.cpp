@@ -27,10 +27,11 @@ class MenuCommandTest : public ::testing::Test {
     test::ProgramResult Run(const std::vector<std::string>& arguments) {
         std::vector<std::string> args{program};
         args.insert(args.end(), arguments.begin(), arguments.end());
-        return test::RunProgram(args, {.environment = test::EnvironmentWith({"XDG_RUNTIME_DIR=" + (install.root / "run"),
-                                    "XDG_DATA_HOME=" + (install.root / "home-data"),
-                                    "XDG_CONFIG_HOME=" + (install.root / "config"),
-                                    "PDV_UI=console", "DISPLAY=", "WAYLAND_DISPLAY="})});
+        return test::RunProgram(args, {.environment = test::EnvironmentWith(
+                                           {"XDG_RUNTIME_DIR=" + (install.root / "run"),
+                                            "XDG_DATA_HOME=" + (install.root / "home-data"),
+                                            "XDG_CONFIG_HOME=" + (install.root / "config"),
+                                            "PDV_UI=console", "DISPLAY=", "WAYLAND_DISPLAY="})});
     }
 
     MenuInstallation install;

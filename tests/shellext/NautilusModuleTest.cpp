@@ -42,7 +42,7 @@ class NautilusModuleTest : public ::testing::Test {
         return library;
     }
     test::ProgramResult Probe(const std::string& library, const std::vector<std::string>& uris,
-                    bool activate = false) {
+                              bool activate = false) {
         std::vector<std::string> args{PDV_NAUTILUS_PROBE, library};
         if (activate) args.push_back("--activate");
         args.insert(args.end(), uris.begin(), uris.end());

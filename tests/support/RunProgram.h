@@ -25,7 +25,7 @@ inline std::vector<std::string> EnvironmentWith(std::vector<std::string> variabl
 
 struct RunOptions {
     std::vector<std::string> environment = EnvironmentWith();  // the whole of it
-    bool withErrors = false;  // standard error into the output too
+    bool withErrors = false;                                   // standard error into the output too
 };
 
 // Runs a program with an argument vector (no shell) and collects its output.

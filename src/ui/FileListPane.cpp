@@ -175,7 +175,7 @@ void FileListPane::ShowRefusals(const FileBatch& batch) {
     if (!batch.tooLong.empty()) Box(fileNameLong_ + "\r\n" + batch.tooLong, MessageBoxIcon::Error);
 }
 
-void FileListPane::AppendRows(int first) {
+int FileListPane::ListFiles(int first) {
     ListView& list = List();
     int widest = 0;
     for (int i = first; i < files_.Count; ++i) {
@@ -183,19 +183,18 @@ void FileListPane::AppendRows(int first) {
         list.InsertRow(list.RowCount(), {std::to_string(i + 1), path});
         widest = std::max(widest, list.TextWidth(path));
     }
+    return widest;
+}
+
+void FileListPane::AppendRows(int first) {
+    const int widest = ListFiles(first);
+    ListView& list = List();
     list.SetColumnWidth(1, kNameMargin + std::max(list.ColumnWidth(1) - kNameMargin, widest));
 }
 
 void FileListPane::Refill() {
-    ListView& list = List();
-    list.DeleteAllRows();
-    int widest = 0;
-    for (int i = 0; i < files_.Count; ++i) {
-        const std::string path(files_.Files[i].view());
-        list.InsertRow(list.RowCount(), {std::to_string(i + 1), path});
-        widest = std::max(widest, list.TextWidth(path));
-    }
-    list.SetColumnWidth(1, kNameMargin + widest);
+    List().DeleteAllRows();
+    List().SetColumnWidth(1, kNameMargin + ListFiles(0));
 }
 
 void FileListPane::EnableAdd() {

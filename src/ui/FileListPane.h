@@ -75,7 +75,11 @@ class FileListPane {
     void SelectionChanged();
     void Take(const FileBatch& batch);
     void ShowRefusals(const FileBatch& batch);
+    // Lists the files from `first` on below the rows there; the widest of their names.
+    int ListFiles(int first);
+    // Rows for the files from `first` on; the name column only ever widens.
     void AppendRows(int first);
+    // Every row again; the name column fits the names.
     void Refill();
     void EnableAdd();
     void Box(const std::string& text, MessageBoxIcon icon);

@@ -38,13 +38,20 @@ void ShowNamelessModel(const SetupRecord& setup, const std::string& modelFile) {
                MessageBoxIcon::Error);
 }
 
-std::string InvalidAddressText(const PrinterEntry& printer, int index) {
+// The language file's text, then the printer as the settings file names it: model, section and
+// the address as written there.
+std::string InvalidAddressText(const std::string& languagePath, const PrinterEntry& printer,
+                               int index) {
     char section[16];
     std::snprintf(section, sizeof section, "Printer%02d", index);
-    return "The printer " + std::string(printer.ModelName.view()) + " (" + section +
-           ") has the address \"" + std::string(printer.Port.view()) +
-           "\", which is not four numbers of 0 to 255 naming one printer.\nIt is left out; "
-           "correct its address in the settings file.";
+    const std::string named = std::string(printer.ModelName.view()) + " (" + section + "): \"" +
+                              std::string(printer.Port.view()) + "\"";
+    std::string text = MessageTable(languagePath).Text("IDS_INVALID_ADDRESS", 1024);
+    if (text.empty())
+        text =
+            "This printer's address is not four numbers of 0 to 255 naming one printer, so it is "
+            "left out; correct its address in the settings file:\r\n%s";
+    return FillText(text, "%s", named);
 }
 
 }  // namespace
@@ -171,8 +178,8 @@ void CPrintApp::RemoveUnsupportedPrinters() {
         if (!known) continue;
         // An address that is not a printer's is never guessed at: the jobs would go elsewhere.
         if (printer.IsNetwork() && !IsPrinterAddress(printer.Port.view())) {
-            MessageBox(InvalidAddressText(printer, i), AppTitle, MessageBoxButtons::Ok,
-                       MessageBoxIcon::Warning);
+            MessageBox(InvalidAddressText(Setup.LanguagePath, printer, i), AppTitle,
+                       MessageBoxButtons::Ok, MessageBoxIcon::Warning);
             LeftOutPrinters += printer.OutPut == 1;
             continue;
         }

@@ -136,7 +136,8 @@ TEST_F(SetupFileTest, FormatTextsHoldExactlyTheConversionsTheirCallersFill) {
         {"IDS_PRINTER_OVER", "d"},      {"IDS_SETTINGS_NO_ACCESS", "s"},
         {"IDS_SETTINGS_FOLDER", "s"},   {"IDS_SETTINGS_NOT_FILE", "s"},
         {"IDS_SETTINGS_NOT_TEXT", "s"}, {"IDS_SETTINGS_READ_ERROR", "s"},
-        {"IDS_MODEL_NO_NAME", "s"},     {"IDS_PASSWORD_IN_FILE", "s"}};
+        {"IDS_MODEL_NO_NAME", "s"},     {"IDS_PASSWORD_IN_FILE", "s"},
+        {"IDS_INVALID_ADDRESS", "s"}};
     const MessageTable messages(DistFile(kLanguageFile));
     const auto keys = SectionKeys(DistFile(kLanguageFile), "Message");
     ASSERT_FALSE(keys.empty());

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "e2e/InstalledProgram.h"
-#include "support/Watchdog.h"
 #include "support/PrinterSim.h"
+#include "support/Watchdog.h"
 
 namespace pdv::test {
 namespace {
@@ -111,9 +111,13 @@ TEST(ConsoleRunEnds, UnansweredPrintersAreCancelledAndInvalidAddressesLeftOut) {
         "127.0.0.65 sample.jpg Cancelled", "127.0.0.65 sample.pcl Cancelled",
     };
     EXPECT_EQ(ResultRows(output), expectedRows) << output;
-    // Each left-out printer is named; nothing was guessed for it.
-    for (const char* address : {"printer.example", "383.0.0.1"})
-        EXPECT_TRUE(Holds(errors, std::string("has the address \"") + address + "\"")) << errors;
+    // Each left-out printer is named, in the installation's words; nothing was guessed for it.
+    for (const char* named :
+         {"Acme MX100 (Printer03): \"printer.example\"", "Acme MX100 (Printer04): \"383.0.0.1\""})
+        EXPECT_TRUE(Holds(errors, std::string("correct its address in the settings file:\n"
+                                              "Prindova [warning]: ") +
+                                      named))
+            << errors;
     // The prompts show the installation's texts, not those of the folder the run started in.
     EXPECT_TRUE(Holds(errors, "Prindova [prompt]: Acme MX100 (127.0.0.62)\n")) << errors;
     EXPECT_TRUE(Holds(errors, "Prindova [prompt]: Cannot reach the printer.\n")) << errors;

@@ -151,7 +151,8 @@ TEST(ConsoleRunEnds, ARunWithAPrinterLeftOutSaysSoInItsExitStatus) {
     const auto [status, output] = program.Run({samples + "sample.pcl"});
     EXPECT_EQ(ResultRows(output), std::vector<std::string>{"127.0.0.64 sample.pcl Sent"}) << output;
     EXPECT_EQ(status, 1) << program.Errors();
-    EXPECT_TRUE(Holds(program.Errors(), "has the address \"0.0.0.0\"")) << program.Errors();
+    EXPECT_TRUE(Holds(program.Errors(), "Acme MX100 (Printer01): \"0.0.0.0\"\n"))
+        << program.Errors();
     EXPECT_TRUE(Holds(output, "printer 1: Acme MX100 at 127.0.0.64, network, 1 copy, output\n"))
         << output;
 }

@@ -1,9 +1,12 @@
 #include "platform/ui/qt/WindowFrame.h"
 
 #include <QCoreApplication>
+#include <QMargins>
 #include <QThread>
 #include <QWidget>
+#include <optional>
 
+#include "platform/ui/qt/FrameExtents.h"
 #include "platform/ui/qt/GuiThread.h"
 #include "platform/ui/qt/QtWindow.h"
 
@@ -15,25 +18,32 @@ constexpr int kLookMs = 2;
 
 }  // namespace
 
+FrameMetrics FrameOf(const QMargins& widths) {
+    if (widths.left() < 0 || widths.right() < 0 || widths.top() < 0 || widths.bottom() < 0)
+        return {};
+    const int border = (widths.left() + widths.right()) / 2;
+    return {border, widths.bottom(), widths.top() - widths.bottom()};
+}
+
 FrameMetrics FrameOf(const QRect& frame, const QRect& client) {
-    const int left = client.left() - frame.left();
-    const int right = frame.right() - client.right();
-    const int top = client.top() - frame.top();
-    const int bottom = frame.bottom() - client.bottom();
-    if (left < 0 || right < 0 || top < 0 || bottom < 0) return {};
-    const int border = (left + right) / 2;
-    return {border, bottom, top - bottom};
+    return FrameOf(QMargins(client.left() - frame.left(), client.top() - frame.top(),
+                            frame.right() - client.right(), frame.bottom() - client.bottom()));
 }
 
 WindowFrameProbe::WindowFrameProbe(int waitMs) : waitMs_(waitMs) {
     // The probe wears the flags of a captioned dialog, so that it gets the frame dialogs get.
     probe_ = std::make_unique<QWidget>();
     probe_->setWindowFlags(QtWindow::FlagsOf(wstyle::kCaption | wstyle::kSystemMenu));
-    probe_->setAttribute(Qt::WA_ShowWithoutActivating);
-    probe_->setWindowOpacity(0.0);
-    probe_->move(0, 0);
     probe_->setFixedSize(8, 8);
-    probe_->show();
+    // A window manager that tells the frame of a window it has not shown spares the screen a
+    // window; without a compositor, a transparent one is not transparent.
+    request_ = FrameExtentsRequest::Send(*probe_);
+    if (!request_) {
+        probe_->setAttribute(Qt::WA_ShowWithoutActivating);
+        probe_->setWindowOpacity(0.0);
+        probe_->move(0, 0);
+        probe_->show();
+    }
     waited_.start();
     QObject::connect(&timer_, &QTimer::timeout, [this] { Look(); });
     timer_.start(kLookMs);
@@ -42,12 +52,16 @@ WindowFrameProbe::WindowFrameProbe(int waitMs) : waitMs_(waitMs) {
 WindowFrameProbe::~WindowFrameProbe() = default;
 
 void WindowFrameProbe::Look() {
-    const bool framed = probe_->frameGeometry() != probe_->geometry();
-    if (!framed && waited_.elapsed() < waitMs_) return;
+    std::optional<FrameMetrics> frame;
+    if (request_) {
+        if (const auto widths = request_->Answer()) frame = FrameOf(*widths);
+    } else if (probe_->frameGeometry() != probe_->geometry()) {
+        frame = FrameOf(probe_->frameGeometry(), probe_->geometry());
+    }
+    if (!frame && waited_.elapsed() < waitMs_) return;
     timer_.stop();
-    const FrameMetrics frame = FrameOf(probe_->frameGeometry(), probe_->geometry());
     probe_->hide();
-    Done(frame);
+    Done(frame.value_or(FrameMetrics{}));
 }
 
 void WindowFrameProbe::Done(const FrameMetrics& frame) {

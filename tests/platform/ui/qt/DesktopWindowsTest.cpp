@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QScreen>
 #include <QTest>
+#include <QWindow>
 #include <atomic>
 #include <string>
 #include <vector>
@@ -72,6 +73,13 @@ TEST(QtFrame, MeasuredInTheBackgroundAndGivenToEveryThread) {
 
     // A program thread asks before the measure has ended: it waits for Qt's loop.
     WindowFrameProbe probe;
+    // On X11 the window manager (openbox, which offers it) is asked for the frame of a window it
+    // is not shown: no window but the dialog is on the screen.
+    if (QGuiApplication::platformName() == "xcb") {
+        for (const QWindow* window : QGuiApplication::allWindows())
+            EXPECT_TRUE(window == dialog.windowHandle() || !window->isVisible())
+                << window->objectName().toStdString();
+    }
     std::atomic<bool> answered{false};
     FrameMetrics fromThread;
     Thread asking([&] {

@@ -30,16 +30,9 @@ ninja -C "$build" -j2 PDV printer-sim dialog-gallery
 work=$(mktemp -d /tmp/pdv-shots.XXXXXX)
 mkdir -p "$work/inst" "$work/jobs" "$work/config/Prindova" "$work/run" "$out"
 chmod 700 "$work/config/Prindova" "$work/run"
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
 # shellcheck source=scripts/virtual-desktop.sh
 . "$top/scripts/virtual-desktop.sh"
+end_on_exit "$work"
 start_virtual_desktop 90 "$work"
 
 # Three printers that take data slowly, so that their windows stay up, and one whose print

@@ -2,8 +2,8 @@
 # (Xvfb, 1280x800) under a small window manager (openbox), so that windows wear their frames.
 #
 # start_virtual_desktop FIRST LOGDIR: takes the first free display from :FIRST on, exports
-# DISPLAY, and appends the two processes to the caller's array `pids` (the caller's clean-up
-# ends them); their output goes to LOGDIR/xvfb.log and LOGDIR/openbox.log.
+# DISPLAY, and appends the two processes to the caller's array `pids` (which end_on_exit
+# ends); their output goes to LOGDIR/xvfb.log and LOGDIR/openbox.log.
 start_virtual_desktop() {
     local display=$1 logs=$2
     while [ -e "/tmp/.X$display-lock" ] || [ -e "/tmp/.X11-unix/X$display" ]; do
@@ -16,4 +16,17 @@ start_virtual_desktop() {
     openbox --sm-disable >"$logs/openbox.log" 2>&1 &
     pids+=($!)
     sleep 1
+}
+
+# end_on_exit FOLDER: starts the caller's array `pids` empty; when the script ends, every process
+# listed there is ended and FOLDER removed.
+end_on_exit() {
+    pids=()
+    _end_on_exit_folder=$1
+    trap _end_on_exit EXIT
+}
+_end_on_exit() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    rm -rf "$_end_on_exit_folder"
 }

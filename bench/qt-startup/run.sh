@@ -28,16 +28,9 @@ ninja -C "$build" -j2 PDV bench_empty_window bench_qt_startup >/dev/null
 work=$(mktemp -d /tmp/pdv-qt-startup.XXXXXX)
 mkdir -p "$work/inst" "$work/config/Prindova" "$work/run" "$work/files"
 chmod 700 "$work/config/Prindova" "$work/run"
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
 # shellcheck source=scripts/virtual-desktop.sh
 . "$top/scripts/virtual-desktop.sh"
+end_on_exit "$work"
 start_virtual_desktop 80 "$work"
 
 cp "$build/src/PDV" "$work/inst/"

@@ -15,15 +15,9 @@ for tool in Xvfb openbox xwininfo; do
         exit 0
     fi
 done
-pids=()
 logs=$(mktemp -d)
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    rm -rf "$logs"
-}
-trap cleanup EXIT
 # shellcheck source=scripts/virtual-desktop.sh
 . "$top/scripts/virtual-desktop.sh"
+end_on_exit "$logs"
 start_virtual_desktop 70 "$logs"
 QT_QPA_PLATFORM=xcb "$@"

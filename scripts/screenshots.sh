@@ -22,7 +22,7 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$top/build}
 out=${1:-$top/docs/screenshots}
-for tool in Xvfb openbox xdotool xwininfo import convert socat; do
+for tool in Xvfb openbox xdotool xwininfo xprop import convert socat; do
     command -v "$tool" >/dev/null || { echo "screenshots: $tool is missing (see the header)" >&2; exit 2; }
 done
 ninja -C "$build" -j2 PDV printer-sim dialog-gallery

@@ -15,7 +15,11 @@ start_virtual_desktop() {
     for _ in $(seq 50); do xwininfo -root >/dev/null 2>&1 && break; sleep 0.1; done
     openbox --sm-disable >"$logs/openbox.log" 2>&1 &
     pids+=($!)
-    sleep 1
+    # The window manager is there once it has named itself on the root window (at most 10 s).
+    for _ in $(seq 100); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+        sleep 0.1
+    done
 }
 
 # end_on_exit FOLDER: starts the caller's array `pids` empty; when the script ends, every process

@@ -5,7 +5,7 @@
 #   tests/support/on-virtual-desktop.sh COMMAND [ARGUMENT...]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
-for tool in Xvfb openbox xwininfo; do
+for tool in Xvfb openbox xwininfo xprop; do
     if ! command -v "$tool" >/dev/null; then
         if [ -n "${PDV_NO_SKIP:-}" ]; then
             echo "$tool is missing" >&2

@@ -14,6 +14,9 @@ public:
 
     // The text, cut to size - 1 bytes; empty when the key is missing.
     std::string Text(std::string_view key, std::size_t size = 256) const;
+    // The same, or `builtIn` when the key is missing or empty (a damaged or older language file).
+    std::string TextOr(std::string_view key, std::string_view builtIn,
+                       std::size_t size = 256) const;
     bool IsPresent() const;
 
 private:

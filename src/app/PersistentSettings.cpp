@@ -208,11 +208,10 @@ void PersistentSettings::TellPasswordInFile() {
     toldPasswordInFile_ = true;
     const MessageTable messages(languagePath_);
     // The language file's text may name the file with %s.
-    std::string text = messages.Text("IDS_PASSWORD_IN_FILE", 512);
-    if (text.empty())
-        text =
-            "No keyring answered: the PDF password is kept, scrambled only, in the settings "
-            "file %s.";
+    std::string text = messages.TextOr("IDS_PASSWORD_IN_FILE",
+                                       "No keyring answered: the PDF password is kept, scrambled "
+                                       "only, in the settings file %s.",
+                                       512);
     if (const size_t at = text.find("%s"); at != std::string::npos)
         text.replace(at, 2, store_.FilePath());
     MessageBox(text, messages.Text("IDS_APP_TITLE"), MessageBoxButtons::Ok,

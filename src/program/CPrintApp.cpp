@@ -26,16 +26,13 @@ constexpr const char* kBuiltInTitle = "Prindova";
 // A model file that names no model would otherwise only leave its printers out of the list.
 void ShowNamelessModel(const SetupRecord& setup, const std::string& modelFile) {
     const MessageTable messages(setup.LanguagePath);
-    std::string title = messages.Text("IDS_APP_TITLE");
-    std::string text = messages.Text("IDS_MODEL_NO_NAME", 1024);
-    if (title.empty()) title = kBuiltInTitle;
-    if (text.empty())
-        text =
-            "The model file %s names no printer model (no Machine under [Main]): it is damaged "
-            "or not a model file.\r\nThe application will now close.\r\nPerform installation "
-            "again.";
-    MessageBox(FillText(text, "%s", modelFile), title, MessageBoxButtons::Ok,
-               MessageBoxIcon::Error);
+    const std::string text = messages.TextOr(
+        "IDS_MODEL_NO_NAME",
+        "The model file %s names no printer model (no Machine under [Main]): it is damaged or "
+        "not a model file.\r\nThe application will now close.\r\nPerform installation again.",
+        1024);
+    MessageBox(FillText(text, "%s", modelFile), messages.TextOr("IDS_APP_TITLE", kBuiltInTitle),
+               MessageBoxButtons::Ok, MessageBoxIcon::Error);
 }
 
 // The language file's text, then the printer as the settings file names it: model, section and
@@ -46,11 +43,12 @@ std::string InvalidAddressText(const std::string& languagePath, const PrinterEnt
     std::snprintf(section, sizeof section, "Printer%02d", index);
     const std::string named = std::string(printer.ModelName.view()) + " (" + section + "): \"" +
                               std::string(printer.Port.view()) + "\"";
-    std::string text = MessageTable(languagePath).Text("IDS_INVALID_ADDRESS", 1024);
-    if (text.empty())
-        text =
-            "This printer's address is not four numbers of 0 to 255 naming one printer, so it is "
-            "left out; correct its address in the settings file:\r\n%s";
+    const std::string text = MessageTable(languagePath)
+                                 .TextOr("IDS_INVALID_ADDRESS",
+                                         "This printer's address is not four numbers of 0 to 255 "
+                                         "naming one printer, so it is left out; correct its "
+                                         "address in the settings file:\r\n%s",
+                                         1024);
     return FillText(text, "%s", named);
 }
 

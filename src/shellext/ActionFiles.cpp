@@ -50,9 +50,6 @@ std::string ExecLine(std::string_view programPath) {
     }
     return program + " %F";
 }
-std::string ExecLine(const FileMenuSetup& setup) {
-    return ExecLine(setup.ProgramPath);
-}
 
 std::string XmlText(std::string_view text) {
     std::string out;
@@ -147,7 +144,7 @@ std::string DolphinServiceMenu(const FileMenuSetup& setup) {
     for (const std::string& type : MimeTypesOf(setup.SupportedExtensions)) types += type + ";";
     const std::string id = ActionId(setup.RegName.view());
     const std::string name = EscapeDesktopValue(OneLine(setup.MenuText));
-    const std::string exec = EscapeDesktopValue(ExecLine(setup));
+    const std::string exec = EscapeDesktopValue(ExecLine(setup.ProgramPath));
     // The file manager takes an application entry as a service menu too; unlike a "Service"
     // entry it is one the desktop entry format knows. Hidden from the applications menu.
     return "[Desktop Entry]\n" + Line("Type", "Application") + Line("Name", name) +
@@ -164,8 +161,9 @@ std::string NemoAction(const FileMenuSetup& setup) {
     return "[Nemo Action]\n" + Line("Active", "true") +
            Line("Name", EscapeDesktopValue(OneLine(setup.MenuText))) +
            Line("Comment", EscapeDesktopValue(OneLine(setup.HelpText.view()))) +
-           Line("Exec", EscapeDesktopValue(ExecLine(setup))) + Line("Icon-Name", "printer") +
-           Line("Selection", "notnone") + Line("Extensions", extensions);
+           Line("Exec", EscapeDesktopValue(ExecLine(setup.ProgramPath))) +
+           Line("Icon-Name", "printer") + Line("Selection", "notnone") +
+           Line("Extensions", extensions);
 }
 
 std::string ThunarAction(const FileMenuSetup& setup) {
@@ -175,7 +173,8 @@ std::string ThunarAction(const FileMenuSetup& setup) {
         patterns += "*." + Lower(extension) + ";*." + extension + ";";
     if (!patterns.empty()) patterns.pop_back();
     return "<action>\n" + Element("icon", "printer") + Element("name", OneLine(setup.MenuText)) +
-           Element("unique-id", setup.Guid.view()) + Element("command", ExecLine(setup)) +
+           Element("unique-id", setup.Guid.view()) +
+           Element("command", ExecLine(setup.ProgramPath)) +
            Element("description", OneLine(setup.HelpText.view())) + Element("patterns", patterns) +
            "\t<audio-files/>\n\t<image-files/>\n\t<other-files/>\n\t<text-files/>\n"
            "\t<video-files/>\n</action>\n";
@@ -192,8 +191,7 @@ std::string LauncherEntry(const FileMenuSetup& setup, std::string_view program) 
            Line("GenericName", "Direct document printing") +
            Line("Comment", EscapeDesktopValue(OneLine(setup.HelpText.view()))) +
            Line("Icon", "prindova") + Line("Exec", EscapeDesktopValue(ExecLine(program))) +
-           Line("Terminal", "false") + Line("Categories", "Office;") +
-           Line("MimeType", types);
+           Line("Terminal", "false") + Line("Categories", "Office;") + Line("MimeType", types);
 }
 
 }  // namespace pdv

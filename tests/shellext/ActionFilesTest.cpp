@@ -134,6 +134,14 @@ class GeneratedActionTest : public ::testing::Test {
         return test::RecordedArguments(install.Record());
     }
 
+    // The desktop's own check of a desktop entry finds nothing to say.
+    static void ExpectValidDesktopFile(const std::string& file) {
+        const test::ProgramResult validated =
+            test::RunProgram({"/usr/bin/desktop-file-validate", file});
+        EXPECT_EQ(validated.ExitCode, 0) << validated.Output;
+        EXPECT_EQ(validated.Output, "");
+    }
+
     MenuInstallation install;
     FileMenuSetup setup;
     test::Watchdog watchdog{std::chrono::seconds(60)};
@@ -145,10 +153,7 @@ TEST_F(GeneratedActionTest, DolphinServiceMenuIsAValidDesktopFileStartingTheProg
     const std::string file = install.root.Write("TestMenu.desktop", text);
     if (!std::filesystem::exists("/usr/bin/desktop-file-validate"))
         GTEST_SKIP() << "desktop-file-validate is not installed (package desktop-file-utils)";
-    const test::ProgramResult validated =
-        test::RunProgram({"/usr/bin/desktop-file-validate", file});
-    EXPECT_EQ(validated.ExitCode, 0) << validated.Output;
-    EXPECT_EQ(validated.Output, "");
+    ExpectValidDesktopFile(file);
     EXPECT_EQ(DesktopValue(text, "MimeType"),
               "application/octet-stream;application/pdf;image/jpeg;image/tiff;");
     EXPECT_EQ(DesktopValue(text, "Name"), "Prindova Test");
@@ -165,10 +170,7 @@ TEST_F(GeneratedActionTest, LauncherIsAValidDesktopFileForTheKnownTypesOnly) {
     const std::string file = install.root.Write("prindova.desktop", text);
     if (!std::filesystem::exists("/usr/bin/desktop-file-validate"))
         GTEST_SKIP() << "desktop-file-validate is not installed (package desktop-file-utils)";
-    const test::ProgramResult validated =
-        test::RunProgram({"/usr/bin/desktop-file-validate", file});
-    EXPECT_EQ(validated.ExitCode, 0) << validated.Output;
-    EXPECT_EQ(validated.Output, "");
+    ExpectValidDesktopFile(file);
     // Files of unknown type are not offered to it.
     EXPECT_EQ(DesktopValue(text, "MimeType"), "application/pdf;image/jpeg;image/tiff;");
     EXPECT_EQ(DesktopValue(text, "Name"), "Prindova Test");

@@ -9,15 +9,8 @@ namespace {
 
 PrinterEntry Printer(const std::vector<ModelProfile>& models, const char* model,
                      const char* location, std::uint8_t last, bool output) {
-    PrinterEntry printer{};
-    printer.ModelName = model;
-    printer.Location = location;
+    PrinterEntry printer = SamplePrinter(model, location, last);
     printer.KindPort = kKindNetwork;
-    printer.IpAddress[0] = 192;
-    printer.IpAddress[1] = 168;
-    printer.IpAddress[2] = 1;
-    printer.IpAddress[3] = last;
-    printer.Port = "192.168.1." + std::to_string(last);
     printer.OutPut = output ? 1 : 0;
     printer.PrnCopies = output ? 2 : 0;
     for (std::size_t i = 0; i < models.size(); ++i) {

@@ -4,7 +4,6 @@
 #include <thread>
 
 namespace pdv::gallery {
-namespace {
 
 DeviceInfo SamplePrinter(const char* model, const char* location, std::uint8_t last) {
     DeviceInfo device{};
@@ -17,6 +16,8 @@ DeviceInfo SamplePrinter(const char* model, const char* location, std::uint8_t l
     device.Port = "192.168.1." + std::to_string(last);
     return device;
 }
+
+namespace {
 
 // Nothing goes on the network: the search only lets its time-out pass.
 std::optional<SearchResult> SampleSearch(const SearchRequest& request,

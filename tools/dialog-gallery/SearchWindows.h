@@ -32,6 +32,10 @@ class Announced : public Window {
     std::function<void(Hwnd)> opened_;
 };
 
+// A printer as a search finds it, for the windows' sample contents: model, location, and the
+// address 192.168.1.`last`, shown only (the samples send nothing).
+DeviceInfo SamplePrinter(const char* model, const char* location, std::uint8_t last);
+
 // The searching and search settings windows a printer selection opens, on the sample search: it
 // sends nothing, lets the request's time-out pass and reports three sample printers.
 SelectionCallouts SampleSelectionCallouts();
